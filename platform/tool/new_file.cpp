@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 // The signals whose handler removes kept files (interrupt_cleanup.cpp), held back while a
-// file is made and kept.
+// file comes into being or goes, together with its keeping.
 class HoldInterrupts {
 public:
   HoldInterrupts() {
