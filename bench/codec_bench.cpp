@@ -90,8 +90,8 @@ void TreeBuilds(benchmark::State& state, const std::string& kind, TreeBuild how)
   const auto& data = Sample(kind);
   const std::size_t symbols = std::min<std::size_t>(data.size(), 64u << 10);
   // The counts at each rebuild point, so that only the builds are timed.
-  std::vector<std::array<std::int32_t, kCodeSymbols>> counts_at_builds;
   CodeTree counter;
+  std::vector<std::array<std::uint32_t, kCodeSymbols>> counts_at_builds;
   for (std::size_t k = 0; k < symbols; ++k) {
     if (RebuildDue(static_cast<std::int32_t>(k))) counts_at_builds.push_back(counter.Counts());
     counter.Count(data[k]);

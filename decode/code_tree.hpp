@@ -29,7 +29,7 @@ struct CodeNode {
 };
 
 // A symbol's code word: `length` bits, the first bit read (at the root) being the most
-// significant of `bits`. Counts below 2^31 keep every tree well under 64 levels deep.
+// significant of `bits`. Counts up to 2^31 keep every tree well under 64 levels deep.
 struct CodeWord {
   std::uint64_t bits = 0;
   int length = 0;
@@ -77,12 +77,15 @@ public:
     return nodes_[static_cast<std::size_t>(node)].Symbol;
   }
 
-  // One more occurrence of `symbol`.
+  // One more occurrence of `symbol`. A member shorter than 2^31 bytes takes a count from
+  // 1 to at most 2^31, which an unsigned 32-bit count holds without wrapping.
   void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
-  // Sets a count directly (at least 1): for checking builds with counts that only a long
+  // Sets a count directly (1 to 2^31): for checking builds with counts that only a long
   // member would reach. Decoding changes counts through Count only.
-  void SetCount(std::int32_t symbol, std::int32_t count) { counts_[static_cast<std::size_t>(symbol)] = count; }
+  void SetCount(std::int32_t symbol, std::int64_t count) {
+    counts_[static_cast<std::size_t>(symbol)] = static_cast<std::uint32_t>(count);
+  }
 
   // Every symbol's code word in the tree of the last Build.
   void CodeWords(std::array<CodeWord, kCodeSymbols>& out) const;
@@ -92,7 +95,7 @@ public:
   void CodeFields(std::array<std::uint64_t, kCodeSymbols>& fields,
                   std::array<std::uint8_t, kCodeSymbols>& lengths) const;
 
-  const std::array<std::int32_t, kCodeSymbols>& Counts() const { return counts_; }
+  const std::array<std::uint32_t, kCodeSymbols>& Counts() const { return counts_; }
   const std::array<std::int32_t, kCodeSymbols>& Ranks() const { return ranks_; }
   const std::array<CodeNode, kCodeNodes>& Nodes() const { return nodes_; }
   // The working list of a build; after a build its first entry is the root.
@@ -103,7 +106,7 @@ private:
     return nodes_[static_cast<std::size_t>(order_[static_cast<std::size_t>(place)])].Weight;
   }
 
-  std::array<std::int32_t, kCodeSymbols> counts_{};
+  std::array<std::uint32_t, kCodeSymbols> counts_{};
   std::array<std::int32_t, kCodeSymbols> ranks_{};
   std::array<CodeNode, kCodeNodes> nodes_{};
   std::array<std::int16_t, kCodeSymbols> order_{};
