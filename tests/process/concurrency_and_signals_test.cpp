@@ -55,10 +55,6 @@ protected:
     return ReadFileBytes(out);
   }
 
-  static void NativeOnly() {
-    if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes and signals";
-  }
-
   std::unique_ptr<TempDir> programs_;
 };
 
@@ -74,7 +70,7 @@ TEST_F(AroundTheRun, TakenTemporaryNameIsPassedOver) {
 // Two runs expanding different archives into one folder at once: each writes only its own
 // temporary, so the file left is whole, one archive's or the other's.
 TEST_F(AroundTheRun, TwoRunsInOneFolderLeaveOneWholeFile) {
-  NativeOnly();
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes, signals and terminals";
   const std::string a = Text(6 << 20, 11);
   const std::string b = Text(6 << 20, 12);
   const fs::path program_a = WriteProgram("a.exe", ArchiveBody().Member("big.txt", kTimes, a));
@@ -95,7 +91,7 @@ TEST_F(AroundTheRun, TwoRunsInOneFolderLeaveOneWholeFile) {
 // Past the file-size limit a write fails like any other: the temporary goes, the file it
 // was to replace stays as it was.
 TEST_F(AroundTheRun, FileSizeLimitIsAWriteError) {
-  NativeOnly();
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes, signals and terminals";
   WriteTree(Dir(), {{"f.txt", Old("old")}});
   const fs::path program = WriteProgram("sfx", ArchiveBody().Member("f.txt", kTimes, Text(1 << 20, 4)));
   const std::string printed = Shell("ulimit -f 200; printf 'y\\n' | " + ShellQuote(program) + "; echo \"[$?]\"");
@@ -107,7 +103,7 @@ TEST_F(AroundTheRun, FileSizeLimitIsAWriteError) {
 // A termination request in the middle of a member: the temporary goes with the process,
 // and the file it was to replace stays as it was.
 TEST_F(AroundTheRun, TerminationMidMemberLeavesNoTemporary) {
-  NativeOnly();
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes, signals and terminals";
   WriteTree(Dir(), {{"f.txt", Old("old")}});
   const fs::path program =
       WriteProgram("sfx", ArchiveBody().Member("f.txt", kTimes, std::string(std::size_t{128} << 20, 'z')));
@@ -123,7 +119,7 @@ TEST_F(AroundTheRun, TerminationMidMemberLeavesNoTemporary) {
 // broken block each take an LF-ended line. What the archive says (its comment, its names)
 // reaches the terminal with control characters escaped; the file keeps its name.
 TEST_F(AroundTheRun, TerminalPromptsTakeLfLinesAndArchiveTextIsEscaped) {
-  NativeOnly();
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes, signals and terminals";
   WriteTree(Dir(), {{"f.txt", Old("old")}});
   const std::string evil = "e\x1b[2Jvil.txt";
   SfxPlan plan;
