@@ -37,7 +37,7 @@ public:
     PrintDetail(options_, "  " + folder.string() + "/");
   }
 
-  ChunkSink& BeginFile(const MemberEntry& member) override {
+  ByteSink& BeginFile(const MemberEntry& member) override {
     const fs::path target = Target(member, member.name);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
@@ -74,11 +74,11 @@ public:
   std::uint64_t files = 0, folders = 0, skipped = 0;
 
 private:
-  struct StreamSink final : ChunkSink {
+  struct StreamSink final : ByteSink {
     void Write(const std::uint8_t* data, std::size_t count) override { out->Write(data, count); }
     TempOutput* out = nullptr;
   };
-  struct DiscardSink final : ChunkSink {
+  struct DiscardSink final : ByteSink {
     void Write(const std::uint8_t*, std::size_t) override {}
   };
 

@@ -48,7 +48,7 @@ std::string JsonString(const std::string& text) {
 // Contents are decoded (the next record starts after them) and dropped. The JSON document
 // is closed only once the last member is read: a listing cut short by damage stays
 // incomplete, as the exit code says.
-class Lister final : public MemberVisitor, private ChunkSink {
+class Lister final : public MemberVisitor, private ByteSink {
 public:
   Lister(const ArchiveReader& reader, const NameEncoding& encoding, bool as_json)
       : reader_(reader), encoding_(encoding), json_(as_json) {}
@@ -75,7 +75,7 @@ public:
   }
 
   void Folder(const MemberEntry& member) override { Row(member); }
-  ChunkSink& BeginFile(const MemberEntry&) override { return *this; }
+  ByteSink& BeginFile(const MemberEntry&) override { return *this; }
   void EndFile(const MemberEntry& member) override { Row(member); }
 
   void End() {
