@@ -327,20 +327,21 @@ TEST_F(ReadingTest, OverwriteStopsAtAReadOnlyFile) {
 }
 
 // The overwrite question on a terminal shows the name as list does: an archive that holds
-// one name twice cannot steer the terminal with it.
+// one name twice cannot steer the terminal with it. The run is on a pseudo-terminal that
+// passes the tool's bytes on unchanged.
 TEST_F(ReadingTest, OverwriteQuestionShowsTheNameHarmlessly) {
   HandArchive a;
   a.members = {{"a\x1b]0;owned\x07\x1b[2J.txt", "first", {}}, {"a\x1b]0;owned\x07\x1b[2J.txt", "second", {}}};
   Write(a);
   WriteFileText(dir.path() / "answers", "n\n");
-  // script runs the tool on a pseudo-terminal and copies what it shows.
-  const Outcome outcome =
-      RunShell("script -q -e -c " + Quoted(Quoted(ToolPath()) + " extract in.exe -C out -q") + " /dev/null",
-               dir.path(), "answers");
-  EXPECT_EQ(outcome.code, 0) << outcome.out << outcome.err;
-  EXPECT_NE(outcome.out.find("out/a\\x1B]0;owned\\x07\\x1B[2J.txt exists. Overwrite?"), std::string::npos)
-      << outcome.out;
-  EXPECT_EQ(outcome.out.find_first_of("\x1b\x07"), std::string::npos) << outcome.out;
+  WriteFileText(dir.path() / "run", "#!/bin/sh\nexec " + Quoted(ToolPath()) + " extract in.exe -C out -q\n");
+  fs::permissions(dir.path() / "run", fs::perms::owner_all);
+  const Outcome run = RunShell("python3 " + Quoted(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+                                   " ./run . answers shown 60",
+                               dir.path());
+  EXPECT_EQ(run.out, "0\n") << run.err;
+  EXPECT_EQ(ReadFileText(dir.path() / "shown"),
+            "out/a\\x1B]0;owned\\x07\\x1B[2J.txt exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ");
   EXPECT_EQ(ReadFileText(dir.path() / "out" / "a\x1b]0;owned\x07\x1b[2J.txt"), "first");
 }
 
