@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/file_text.hpp"
+#include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
-#include "tests/support/file_tree.hpp"
 
 namespace fs = std::filesystem;
 
@@ -51,17 +51,17 @@ HandArchive Protected() {
 
 class ReadingTest : public ::testing::Test {
 protected:
-  void Write(const HandArchive& plan) { WriteFileText(dir.path() / "in.exe", BuildArchive(plan)); }
-  Outcome Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
+  void Write(const HandArchive& plan) { WriteFileBytes(dir.path() / "in.exe", BuildArchive(plan)); }
+  RunResult Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
 
   TempDir dir;
 };
 
 TEST_F(ReadingTest, ListJsonGivesEverythingBack) {
   Write(Protected());
-  WriteFileText(dir.path() / "pw", "secret\r\n");
-  const Outcome listed = Tool("list in.exe --json --password-file pw");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  WriteFileBytes(dir.path() / "pw", "secret\r\n");
+  const RunResult listed = Tool("list in.exe --json --password-file pw");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const nlohmann::json j = nlohmann::json::parse(listed.out);
   EXPECT_EQ(j["comment"], "Read me first");
   EXPECT_EQ(j["launch"], "docs\\setup.exe");
@@ -84,8 +84,8 @@ TEST_F(ReadingTest, ListJsonGivesEverythingBack) {
 
 TEST_F(ReadingTest, ListTextShowsPreambleAndRows) {
   Write(Sample());
-  const Outcome listed = Tool("list in.exe");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  const RunResult listed = Tool("list in.exe");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   for (const char* expected : {"Comment:  Read me first\n", "Launch:   docs\\setup.exe\n", "Password: no\n",
                                "  docs\\\n", "  10000  2012-12-14 23:06:40  ", "  docs\\a.txt\n",
                                "  caf\xC3\xA9.txt\n"})
@@ -99,10 +99,10 @@ TEST_F(ReadingTest, HostileTextIsShownHarmlessly) {
   a.comment = "line one\r\nline two\x1b[2J";
   a.members = {{"a\x1b]0;owned\x07.txt", "x", {}}};
   Write(a);
-  const Outcome listed = Tool("list in.exe");
-  const Outcome tested = Tool("test in.exe -v");
-  ASSERT_EQ(listed.code, 0) << listed.err;
-  ASSERT_EQ(tested.code, 0) << tested.err;
+  const RunResult listed = Tool("list in.exe");
+  const RunResult tested = Tool("test in.exe -v");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  ASSERT_EQ(tested.exit_code, 0) << tested.err;
   EXPECT_NE(listed.out.find("Comment:  line one\nline two\\x1B[2J\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("  a\\x1B]0;owned\\x07.txt\n"), std::string::npos) << listed.out;
   EXPECT_NE(tested.out.find("a\\x1B]0;owned\\x07.txt"), std::string::npos) << tested.out;
@@ -112,8 +112,8 @@ TEST_F(ReadingTest, HostileTextIsShownHarmlessly) {
 
 TEST_F(ReadingTest, ListWithoutPasswordShowsOnlyThePreamble) {
   Write(Protected());
-  const Outcome listed = Tool("list in.exe --json");
-  EXPECT_EQ(listed.code, 2);
+  const RunResult listed = Tool("list in.exe --json");
+  EXPECT_EQ(listed.exit_code, 2);
   EXPECT_NE(listed.err.find("listed only with its password"), std::string::npos) << listed.err;
   const nlohmann::json j = nlohmann::json::parse(listed.out);
   EXPECT_EQ(j["password"], true);
@@ -128,13 +128,13 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
   HandArchive plan = Sample();
   plan.length_record = GetParam();
   Write(plan);
-  const Outcome tested = Tool("test in.exe");
-  EXPECT_EQ(tested.code, 0) << tested.err;
+  const RunResult tested = Tool("test in.exe");
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
   EXPECT_EQ(tested.out, "in.exe: OK (4 files, 1 folders, 10024 bytes)\n");
-  const Outcome extracted = Tool("extract in.exe -C out -q");
-  ASSERT_EQ(extracted.code, 0) << extracted.err;
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "docs" / "a.txt"), plan.members[1].contents);
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "caf\xC3\xA9.txt"), plan.members[4].contents);
+  const RunResult extracted = Tool("extract in.exe -C out -q");
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "a.txt"), plan.members[1].contents);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "caf\xC3\xA9.txt"), plan.members[4].contents);
   EXPECT_EQ(fs::file_size(dir.path() / "out" / "docs" / "b.txt"), 0u);
 }
 
@@ -165,11 +165,11 @@ TEST_P(ReadFaultTest, TestAndExtractReportItAndLeaveNoFile) {
   c.build(plan);
   std::string file = BuildArchive(plan);
   c.damage(file);
-  WriteFileText(dir.path() / "in.exe", file);
-  WriteFileText(dir.path() / "wrong", "Secret\n");
+  WriteFileBytes(dir.path() / "in.exe", file);
+  WriteFileBytes(dir.path() / "wrong", "Secret\n");
   for (const std::string command : {"test in.exe ", "extract in.exe -C out "}) {
-    const Outcome outcome = Tool(command + c.options);
-    EXPECT_EQ(outcome.code, c.code) << command << outcome.err;
+    const RunResult outcome = Tool(command + c.options);
+    EXPECT_EQ(outcome.exit_code, c.code) << command << outcome.err;
     EXPECT_EQ(outcome.err.rfind("vorrin: in.exe: " + std::string(c.message), 0), 0u) << command << outcome.err;
   }
   EXPECT_TRUE(FilesUnder(dir.path() / "out").empty());
@@ -207,8 +207,8 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   HandArchive plan;
   plan.members = {{GetParam(), "escape", {}}};
   Write(plan);
-  const Outcome outcome = Tool("extract in.exe -C out/inner");
-  EXPECT_EQ(outcome.code, 2);
+  const RunResult outcome = Tool("extract in.exe -C out/inner");
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_NE(outcome.err.find("refused: the name "), std::string::npos) << outcome.err;
   EXPECT_TRUE(FilesUnder(dir.path()).size() == 1) << "only in.exe may be there";
 }
@@ -231,11 +231,11 @@ class ExistingFileTest : public ReadingTest, public ::testing::WithParamInterfac
 
 TEST_P(ExistingFileTest, FollowsTheChoice) {
   Write(Sample());
-  ASSERT_EQ(Tool("extract in.exe -C out").code, 0);
-  WriteFileText(dir.path() / "out" / "docs" / "b.txt", "changed");
-  const Outcome again = Tool(std::string("extract in.exe -C out ") + GetParam().options);
-  EXPECT_EQ(again.code, GetParam().code) << again.err;
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
+  ASSERT_EQ(Tool("extract in.exe -C out").exit_code, 0);
+  WriteFileBytes(dir.path() / "out" / "docs" / "b.txt", "changed");
+  const RunResult again = Tool(std::string("extract in.exe -C out ") + GetParam().options);
+  EXPECT_EQ(again.exit_code, GetParam().code) << again.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
   if (GetParam().code != 0) {
     EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\a.txt: out/docs/a.txt exists "
                          "(use --overwrite or --skip-existing)\n");
