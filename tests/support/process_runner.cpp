@@ -57,13 +57,17 @@ std::optional<RunnerKind> ParseRunnerKind(std::string_view name) {
 
 const char* NameOf(RunnerKind kind) { return kind == RunnerKind::Native ? "native" : "wine64"; }
 
-RunResult ProcessRunner::Run(const std::filesystem::path& program, const std::filesystem::path& dir,
-                             const StandardInput& input, const std::string& argument) const {
+std::string ProcessRunner::Command(const std::filesystem::path& program, const std::string& argument) const {
   std::string command = kHangGuard;
   if (kind_ == RunnerKind::Wine64) command = WinePrefix::Shared().Environment() + command + kWineLoader + " ";
   command += ShellQuote(program.native());
   if (!argument.empty()) command += " " + ShellQuote(argument);
-  return RunShell(command, dir, input);
+  return command;
+}
+
+RunResult ProcessRunner::Run(const std::filesystem::path& program, const std::filesystem::path& dir,
+                             const StandardInput& input, const std::string& argument) const {
+  return RunShell(Command(program, argument), dir, input);
 }
 
 WinePrefix& WinePrefix::Shared() {

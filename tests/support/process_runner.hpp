@@ -52,6 +52,10 @@ public:
   RunResult Run(const std::filesystem::path& program, const std::filesystem::path& dir,
                 const StandardInput& input, const std::string& argument = {}) const;
 
+  // The command line that Run hands to RunShell, for a caller that adds redirections of
+  // its own to the program's streams.
+  std::string Command(const std::filesystem::path& program, const std::string& argument = {}) const;
+
 private:
   RunnerKind kind_;
 };
