@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "container/length_record.hpp"
 #include "container/preamble.hpp"
 #include "expander/dialogue.hpp"
 #include "expander/extraction.hpp"
@@ -15,17 +16,17 @@
 
 namespace vorrin {
 
-// Filled in after linking by cmake/stamp_core_size.py: a tag, then the file's length,
-// little-endian. volatile keeps the compiler from folding the placeholder zeros.
-extern "C" volatile const unsigned char kVorrinCoreLength[16] = {
-    '<', 'V', 'o', 'r', 'r', 'i', 'n', 'C', 'o', 'r', 'e', '>', 0, 0, 0, 0};
+// The length record, filled in after linking by cmake/stamp_core_size.py. volatile keeps
+// the compiler from folding the placeholder zeros.
+extern "C" constinit volatile const LengthRecordBytes kVorrinCoreLength = UnstampedLengthRecord();
 
 namespace {
 
 // The exact length of this program's executable without an archive; the archive starts here.
 std::int32_t CoreProgramSize() {
   std::uint32_t value = 0;
-  for (int i = 15; i >= 12; --i) value = (value << 8) | kVorrinCoreLength[i];
+  for (std::size_t i = kLengthRecordSize; i > kLengthRecordTag.size(); --i)
+    value = (value << 8) | kVorrinCoreLength.bytes[i - 1];
   return static_cast<std::int32_t>(value);
 }
 
