@@ -42,13 +42,13 @@ namespace {
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 // A leaf's sort key: count, then earlier rank first, then the symbol in the low bits. Keys
-// are distinct, so falling key order is the bubble sort's order. A count below 2^31 leaves
+// are distinct, so falling key order is the bubble sort's order. A count (at most 2^31) leaves
 // room above the 18 low bits.
 constexpr int kRankShift = 9;
 constexpr int kCountShift = 18;
 constexpr std::int64_t kSymbolMask = (std::int64_t{1} << kRankShift) - 1;
 
-std::int64_t LeafKey(std::int32_t count, std::int32_t rank, int symbol) {
+std::int64_t LeafKey(std::uint32_t count, std::int32_t rank, int symbol) {
   return (std::int64_t{count} << kCountShift) |
          (std::int64_t{kCodeSymbols - 1 - rank} << kRankShift) | symbol;
 }

@@ -42,6 +42,8 @@ public:
   void BuildFast();
 
   // One more occurrence of `symbol`.
+  // A member shorter than 2^31 bytes takes a count from 1 to at most 2^31, which an
+  // unsigned 32-bit count holds without wrapping.
   void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
   // Every symbol's code word in the tree of the last build, as a bit field whose first
@@ -57,7 +59,7 @@ protected:
   // place its leaf took in the sorted order of the previous build (which breaks ties
   // between equal counts). Protected for the tests' reference build, which works on the
   // same arrays.
-  std::array<std::int32_t, kCodeSymbols> counts_{};
+  std::array<std::uint32_t, kCodeSymbols> counts_{};
   std::array<std::int32_t, kCodeSymbols> ranks_{};
   std::array<CodeNode, kCodeNodes> nodes_{};
 };

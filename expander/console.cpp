@@ -67,6 +67,31 @@ void Console::Write(std::string_view text) {
 
 void Console::Write(char byte) { Write(std::string_view(&byte, 1)); }
 
+bool Console::EscapesArchiveText() {
+  if constexpr (platform::kEscapeArchiveTextOnTerminal) return OpenOutput() && out_.character_device;
+  return false;
+}
+
+void Console::WriteArchiveText(std::string_view text, LineEnds line_ends) {
+  if (!EscapesArchiveText()) {
+    Write(text);
+    return;
+  }
+  // Names on POSIX are taken as UTF-8. A comment's CR LF pairs stay line ends; any other
+  // CR could hide what was written before it on the line, and is escaped.
+  if (line_ends == LineEnds::Escape) {
+    Write(Printable(text, line_ends, true));
+    return;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\r\n", start);
+    Write(Printable(text.substr(start, end - start), line_ends, true));
+    if (end == std::string_view::npos) return;
+    Write("\r\n");
+    start = end + 2;
+  }
+}
+
 void Console::WriteLine() {
   Write("\r\n");
   Flush();
@@ -84,6 +109,14 @@ char Console::ReadChar() {
 
 std::string Console::ReadText() {
   std::string text;
+  if constexpr (platform::kLineFeedEndsLine) {
+    for (char c = Peek(); c != '\n' && c != kEndOfInputMark; c = Peek()) {
+      text.push_back(c);
+      Consume(c);
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back(); // CR LF
+    return text;
+  }
   for (char c = Peek(); c != '\r' && c != kEndOfInputMark; c = Peek()) {
     text.push_back(c);
     Consume(c);
@@ -92,21 +125,16 @@ std::string Console::ReadText() {
 }
 
 void Console::SkipLine() {
+  constexpr char kLineEnd = platform::kLineFeedEndsLine ? '\n' : '\r';
   char c;
   do {
     c = ReadChar();
-  } while (c != '\r' && c != kEndOfInputMark);
+  } while (c != kLineEnd && c != kEndOfInputMark);
   if (c == '\r' && Peek() == '\n') Consume('\n');
 }
 
 void Console::WriteOutPending() {
   if (out_.open) WriteBuffer();
-}
-
-bool Console::TakeFailure() {
-  const bool failed = failed_;
-  failed_ = false;
-  return failed;
 }
 
 } // namespace vorrin

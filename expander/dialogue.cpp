@@ -23,6 +23,11 @@ void ShowLengthRefusal(Console& console, bool smaller) {
 
 void ShowComment(Console& console, const std::string& comment) {
   if (comment.empty()) return;
+  if (console.EscapesArchiveText()) {
+    console.WriteArchiveText(comment, LineEnds::Keep);
+    console.WriteLine();
+    return;
+  }
   const char* at = comment.c_str();
   while (*at != '\0') {
     const char* next = platform::NextChar(at);
@@ -51,7 +56,7 @@ bool AskPassword(Console& console, std::uint16_t check_word, std::string& passwo
 
 bool AskOverwrite(Console& console, const std::string& name) {
   if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
-  console.Write(name);
+  console.WriteArchiveText(name);
   console.Write(" already exists. Overwrite? (Y/N) : ");
   console.Write(kBell);
   console.Flush();
@@ -68,12 +73,12 @@ bool AskOverwrite(Console& console, const std::string& name) {
 void AnnounceMember(Console& console, const std::string& name, bool skip) {
   if (skip) {
     console.Write("skipping : ");
-    console.Write(name);
+    console.WriteArchiveText(name);
     console.WriteLine();
     return;
   }
   console.Write("expanding : ");
-  console.Write(name);
+  console.WriteArchiveText(name);
   console.Write(" ... ");
   console.Flush();
 }

@@ -16,8 +16,8 @@ void ShowBanner(Console& console);
 // "This file is smaller ..." or "This file is larger ...", then a wait for Enter.
 void ShowLengthRefusal(Console& console, bool smaller);
 
-// One character at a time, so a double-byte character is never split; nothing at all
-// when the comment is empty.
+// One character at a time, so a double-byte character is never split, or escaped where
+// the console escapes archive text; nothing at all when the comment is empty.
 void ShowComment(Console& console, const std::string& comment);
 
 // "Password : " up to three times. True with `password` set to the first line whose

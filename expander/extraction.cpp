@@ -13,7 +13,7 @@ namespace {
 void RefuseUnsafeName(Console& console, const std::string& name) {
   if (IsSafeMemberName(name)) return;
   console.Write("Unsafe name : ");
-  console.Write(name);
+  console.WriteArchiveText(name);
   console.Write(kBell);
   console.WriteLine();
   EndRun(2);

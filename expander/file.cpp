@@ -12,8 +12,14 @@ bool File::OpenForReading(const std::string& path) {
   return TakePath(path) && platform::OpenForReading(path_.c_str(), handle_) == 0;
 }
 
-bool File::Create(const std::string& path) {
-  return TakePath(path) && platform::CreateForWriting(path_.c_str(), handle_) == 0;
+File::Creation File::CreateNew(const std::string& path) {
+  if (!TakePath(path)) return Creation::Failed;
+  const platform::ErrorCode error = platform::CreateNew(path_.c_str(), handle_);
+  if (error == 0) {
+    platform::RemoveOnInterrupt(path_.c_str());
+    return Creation::Made;
+  }
+  return platform::IsNameTaken(error) ? Creation::NameTaken : Creation::Failed;
 }
 
 bool File::SeekTo(std::int32_t position) { return IsOpen() && platform::SeekTo(handle_, position) == 0; }
@@ -52,6 +58,12 @@ bool File::Close() {
   return error == 0;
 }
 
-bool File::Delete() { return platform::Delete(path_.c_str()) == 0; }
+bool File::Delete() {
+  const bool deleted = platform::Delete(path_.c_str()) == 0;
+  platform::RemoveOnInterrupt(nullptr);
+  return deleted;
+}
+
+void File::Keep() { platform::RemoveOnInterrupt(nullptr); }
 
 } // namespace vorrin

@@ -15,7 +15,11 @@ namespace vorrin {
 class File {
 public:
   bool OpenForReading(const std::string& path);
-  bool Create(const std::string& path);
+  // Makes a new file where nothing stands yet, never over an existing one, so that two
+  // processes can never both take one name. Until Keep or Delete, the new file is removed
+  // if a signal ends the process.
+  enum class Creation { Made, NameTaken, Failed };
+  Creation CreateNew(const std::string& path);
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   platform::Handle handle() const { return handle_; }
   const std::string& path() const { return path_; }
@@ -33,6 +37,8 @@ public:
   // The file counts as not open afterwards, even when the close fails.
   bool Close();
   bool Delete();
+  // The file made by CreateNew stays when a signal ends the process.
+  void Keep();
 
 private:
   // A path the system cannot take whole is refused, never cut short to another name.

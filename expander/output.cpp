@@ -51,21 +51,14 @@ namespace {
 
 constexpr std::size_t kTemporaryNameLength = 11; // ~vxNNNN.tmp
 
-// A name beside the target that nothing uses yet. Where the target's folder leaves no room
-// for it within the longest path, it goes to the nearest folder above that does; a target
-// that fits always leaves room in the current folder.
-std::string TemporaryBeside(const std::string& name) {
+// The folder for the temporary of `name`: beside the target, or where the target's folder
+// leaves no room for a temporary name within the longest path, the nearest folder above
+// that does; a target that fits always leaves room in the current folder.
+std::string TemporaryFolder(const std::string& name) {
   std::string folder = FolderPart(name);
   while (folder.size() + kTemporaryNameLength > platform::LongestPath())
     folder = FolderPart(folder.substr(0, folder.size() - 1));
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
-    std::string candidate = folder + "~vx";
-    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
-    candidate += ".tmp";
-    if (platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing) return candidate;
-  }
-  return {}; // every name taken: creating the empty name fails, as a write error
+  return folder;
 }
 
 // The temporary goes, and the run ends with a write error.
@@ -81,7 +74,19 @@ void RefuseUnwritableName(RunState& run, const std::string& name) {
 }
 
 void OpenOutputFile(RunState& run, const std::string& name) {
-  if (!run.Check(run.output_file.Create(TemporaryBeside(name)))) WriteErrorStop(run);
+  // Each temporary is made new, never opened over an existing file: a name that another
+  // run takes first is passed over, so two runs in one folder never write into one file.
+  const std::string folder = TemporaryFolder(name);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
+    std::string candidate = folder + "~vx";
+    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
+    candidate += ".tmp";
+    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
+    if (run.output_file.CreateNew(candidate) != File::Creation::NameTaken) break;
+  }
+  // Every name taken is a write error, as any other failure to create the file.
+  if (!run.Check(run.output_file.IsOpen())) WriteErrorStop(run);
 }
 
 void OutputFileSink::Write(const std::uint8_t* data, std::size_t count) {
@@ -95,6 +100,7 @@ void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& t
     WriteErrorStop(run);
   if (!run.Check(run.output_file.Close())) DiscardAndStop(run);
   if (platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
+  run.output_file.Keep();
   run.console.Write("end.");
   run.console.WriteLine();
 }

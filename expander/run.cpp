@@ -46,32 +46,25 @@ void OpenArchiveFile(RunState& run) {
   if (!run.Check(run.archive_file.OpenForReading(path))) ReadErrorStop(run);
 }
 
-// A file of exactly the core program's length carries no archive.
-void RefuseCoreProgram(RunState& run) {
-  const std::optional<std::int32_t> length = run.archive_file.Length();
-  if (!length) ReadErrorStop(run);
-  if (*length != CoreProgramSize()) return;
-  run.console.Write("This is core program.");
-  run.console.Write(kBell);
-  run.console.WriteLine();
-  run.archive_file.Close();
-  EndRun(1);
-}
-
-// The file's length must be the total stored at the archive's start: a file cut short or
-// extended is refused, after a wait for Enter.
-void CheckTotalSize(RunState& run) {
-  if (!run.Check(run.archive_file.SeekTo(CoreProgramSize()))) ReadErrorStop(run);
-  const std::int32_t stored_total_size = ReadStoredTotalSize(run.source, run.faults);
-  // A length the system cannot tell counts as -1; should that equal the stored total, the
-  // failure still ends the run, before the comment is read.
-  const std::optional<std::int32_t> length = run.archive_file.Length();
-  if (length.value_or(-1) != stored_total_size) {
-    ShowLengthRefusal(run.console, length.value_or(-1) < stored_total_size);
+// The file's length. A bare core program carries no archive and is refused at once. Any
+// other length must be the total stored at the archive's start: a file cut short or
+// extended is refused after a wait for Enter.
+void CheckLength(RunState& run) {
+  const std::int32_t core_program_size = CoreProgramSize();
+  if (run.ArchiveLength() == core_program_size) {
+    run.console.Write("This is core program.");
+    run.console.Write(kBell);
+    run.console.WriteLine();
     run.archive_file.Close();
     EndRun(1);
   }
-  if (!length) ReadErrorStop(run);
+  if (!run.Check(run.archive_file.SeekTo(core_program_size))) ReadErrorStop(run);
+  const std::int32_t stored_total_size = ReadStoredTotalSize(run.source, run.faults);
+  const std::int32_t length = run.ArchiveLength();
+  if (length == stored_total_size) return;
+  ShowLengthRefusal(run.console, length < stored_total_size);
+  run.archive_file.Close();
+  EndRun(1);
 }
 
 // Hands the archive's launch name to the system shell. A failure is one console line and
@@ -80,7 +73,7 @@ void Launch(Console& console, const std::string& launch_name) {
   if (launch_name.empty()) return;
   if (platform::ShellOpen(launch_name.c_str()) > 32) return;
   console.Write("Couldn't run ");
-  console.Write(launch_name);
+  console.WriteArchiveText(launch_name);
   console.Write(kBell);
   console.WriteLine();
 }
@@ -93,8 +86,7 @@ void Launch(Console& console, const std::string& launch_name) {
 
   ShowBanner(run.console);
   OpenArchiveFile(run);
-  RefuseCoreProgram(run);
-  CheckTotalSize(run);
+  CheckLength(run);
   ShowComment(run.console, ReadRawString(run.source, run.faults));
   const std::string launch_name = ReadRawString(run.source, run.faults);
   const PasswordRecord password_record = ReadPasswordRecord(run.source, run.faults);
@@ -119,8 +111,14 @@ void Launch(Console& console, const std::string& launch_name) {
 
 bool RunState::Check(bool succeeded) {
   const bool console_failed = console.TakeFailure();
-  const bool end_test_failed_before = std::exchange(end_test_failed, false);
-  return succeeded && !console_failed && !end_test_failed_before;
+  const bool archive_test_failed_before = std::exchange(archive_test_failed, false);
+  return succeeded && !console_failed && !archive_test_failed_before;
+}
+
+std::int32_t RunState::ArchiveLength() {
+  const std::optional<std::int32_t> length = archive_file.Length();
+  if (!length) archive_test_failed = true;
+  return length.value_or(-1);
 }
 
 bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
@@ -130,7 +128,7 @@ bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uin
 // An end that cannot be told counts as the end.
 bool ArchiveFileSource::AtEnd() {
   const std::optional<bool> at_end = run_.archive_file.AtEnd();
-  if (!at_end) run_.end_test_failed = true;
+  if (!at_end) run_.archive_test_failed = true;
   return at_end.value_or(true);
 }
 

@@ -46,13 +46,15 @@ struct RunState {
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};
   BlockStream stream{source, faults};
-  // Set when the archive's end cannot be told: like a console failure, that is not checked
-  // where it happens.
-  bool end_test_failed = false;
+  // Set when the archive's length or end cannot be told. Like a console failure, that is
+  // not checked where it happens: the length counts as -1, the end as reached.
+  bool archive_test_failed = false;
 
   // The check after a file operation: true when `succeeded` and nothing failed unchecked
-  // since the last check (the console, the archive's end test), which it takes up.
+  // since the last check (the console, the archive's length or end), which it takes up.
   bool Check(bool succeeded);
+  // The archive file's length, -1 when it cannot be told.
+  std::int32_t ArchiveLength();
 };
 
 // Ends the process; pending console output is written out first.

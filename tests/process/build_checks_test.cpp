@@ -48,7 +48,7 @@ bool IsSystemDll(const std::string& name) {
 std::vector<std::string> ImportedDlls(const std::filesystem::path& exe, WindowsMachine machine) {
   const char* objdump = machine == WindowsMachine::I386 ? "i686-w64-mingw32-objdump"
                                                         : "x86_64-w64-mingw32-objdump";
-  const std::string command = std::string(objdump) + " -p " + ShellQuote(exe.native());
+  const std::string command = std::string(objdump) + " -p " + ShellQuote(exe);
   const RunResult run = RunShell(command, std::filesystem::current_path());
   if (run.exit_code != 0) {
     ADD_FAILURE() << command << " failed:\n" << run.out << run.err;

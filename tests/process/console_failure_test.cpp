@@ -18,9 +18,9 @@ protected:
   // input for writing only: every write, or read, of that stream fails.
   std::string Unwritable() {
     WriteFileBytes(streams_.path() / "output", std::string_view());
-    return "1<" + ShellQuote(streams_.path().native() + "/output");
+    return "1<" + ShellQuote(streams_.path() / "output");
   }
-  std::string Unreadable() { return "0>>" + ShellQuote(streams_.path().native() + "/input"); }
+  std::string Unreadable() { return "0>>" + ShellQuote(streams_.path() / "input"); }
 
   TempDir streams_{"vorrin-streams"};
 };

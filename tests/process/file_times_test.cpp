@@ -21,7 +21,7 @@ constexpr WindowsTime kTicksPerSecond = 10'000'000;
 
 // Read with stat(1) as "seconds.nanoseconds" since 1970; times before 1970 are not asked.
 WindowsTime LastAccessOf(const std::filesystem::path& path) {
-  const RunResult run = RunShell("stat -c %.9X " + ShellQuote(path.native()), std::filesystem::current_path());
+  const RunResult run = RunShell("stat -c %.9X " + ShellQuote(path), std::filesystem::current_path());
   if (run.exit_code != 0) return 0;
   const std::string& text = run.out;
   const std::size_t point = text.find('.');

@@ -12,9 +12,9 @@ namespace {
 constexpr const char* kHangGuard = "timeout -k 10 300 ";
 } // namespace
 
-std::string ShellQuote(std::string_view text) {
+std::string ShellQuote(const std::filesystem::path& word) {
   std::string quoted = "'";
-  for (const char c : text) {
+  for (const char c : word.native()) {
     if (c == '\'') quoted += "'\\''";
     else quoted += c;
   }
@@ -33,10 +33,10 @@ RunResult RunShell(const std::string& command, const std::filesystem::path& dir,
 
   // The subshell's standard input is shared with the command, so whatever the command did
   // not read is still there for `cat` afterwards.
-  const std::string line = "cd " + ShellQuote(dir.native()) + " && ( ( " + command + "\n) >" +
-                           ShellQuote(out.native()) + " 2>" + ShellQuote(err.native()) + "; echo $? >" +
-                           ShellQuote(rc.native()) + "; cat >" + ShellQuote(rest.native()) + " ) <" +
-                           (input ? ShellQuote(in.native()) : std::string("/dev/null"));
+  const std::string line = "cd " + ShellQuote(dir) + " && ( ( " + command + "\n) >" +
+                           ShellQuote(out) + " 2>" + ShellQuote(err) + "; echo $? >" +
+                           ShellQuote(rc) + "; cat >" + ShellQuote(rest) + " ) <" +
+                           (input ? ShellQuote(in) : std::string("/dev/null"));
   const int status = std::system(line.c_str()); // the exit code comes through its file
   (void)status;
 
@@ -60,7 +60,7 @@ const char* NameOf(RunnerKind kind) { return kind == RunnerKind::Native ? "nativ
 std::string ProcessRunner::Command(const std::filesystem::path& program, const std::string& argument) const {
   std::string command = kHangGuard;
   if (kind_ == RunnerKind::Wine64) command = WinePrefix::Shared().Environment() + command + kWineLoader + " ";
-  command += ShellQuote(program.native());
+  command += ShellQuote(program);
   if (!argument.empty()) command += " " + ShellQuote(argument);
   return command;
 }
@@ -77,8 +77,8 @@ WinePrefix& WinePrefix::Shared() {
 
 // Wine keeps its server's lock folder under TMPDIR; inside the run's folder it goes with it.
 std::string WinePrefix::EnvironmentFor(const std::filesystem::path& folder) const {
-  return "env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" + ShellQuote((folder / "prefix").native()) +
-         " TMPDIR=" + ShellQuote((folder / "tmp").native()) +
+  return "env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" + ShellQuote(folder / "prefix") +
+         " TMPDIR=" + ShellQuote(folder / "tmp") +
          " WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' ";
 }
 
@@ -91,7 +91,7 @@ std::string WinePrefix::Environment() {
     // Every stream goes to a file: wine's background processes must not hold on to the
     // test program's own output, or ctest would wait for them.
     const std::string boot = EnvironmentFor(folder->path()) + kWineLoader + " wineboot --init </dev/null >" +
-                             ShellQuote(log.native()) + " 2>&1";
+                             ShellQuote(log) + " 2>&1";
     if (std::system(boot.c_str()) != 0)
       throw std::runtime_error("wine prefix could not be made; see " + log.string() + ":\n" +
                                ReadFileBytes(log));

@@ -16,8 +16,8 @@
 
 namespace vorrin::test {
 
-// One word for /bin/sh, whatever the text holds: 'text' with every ' written as '\''.
-std::string ShellQuote(std::string_view text);
+// One word for /bin/sh, whatever the path or text holds: 'word' with every ' written as '\''.
+std::string ShellQuote(const std::filesystem::path& word);
 
 struct RunResult {
   std::string out;          // standard output, byte for byte

@@ -12,7 +12,7 @@
 namespace vorrin::test {
 
 // A symbol's code word: `length` bits, the first bit read (at the root) being the most
-// significant of `bits`. Counts below 2^31 keep every tree well under 64 levels deep.
+// significant of `bits`. Counts up to 2^31 keep every tree well under 64 levels deep.
 struct CodeWord {
   std::uint64_t bits = 0;
   int length = 0;
@@ -51,9 +51,11 @@ public:
   //     (at place n) and join the last two entries into the next internal node.
   void Merge(int n);
 
-  void SetCount(std::int32_t symbol, std::int32_t count) { counts_[static_cast<std::size_t>(symbol)] = count; }
+  void SetCount(std::int32_t symbol, std::int64_t count) {
+    counts_[static_cast<std::size_t>(symbol)] = static_cast<std::uint32_t>(count);
+  }
 
-  const std::array<std::int32_t, kCodeSymbols>& Counts() const { return counts_; }
+  const std::array<std::uint32_t, kCodeSymbols>& Counts() const { return counts_; }
   const std::array<std::int32_t, kCodeSymbols>& Ranks() const { return ranks_; }
   // The working list of Build; after a Build its first entry is the root.
   const std::array<std::int16_t, kCodeSymbols>& Order() const { return order_; }

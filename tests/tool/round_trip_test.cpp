@@ -71,7 +71,7 @@ TEST_P(RoundTripTest, GivesBackTheSameTree) {
   RunResult unpacked;
   if (c.unpacker == Unpacker::Expander) {
     // The expander reads its password up to a carriage return.
-    unpacked = RunShell(ShellQuote((work.path() / "out.exe").native()), work.path() / "unpacked",
+    unpacked = RunShell(ShellQuote(work.path() / "out.exe"), work.path() / "unpacked",
                         "secret\r\n");
   } else {
     unpacked = RunTool("extract out.exe -C unpacked -q" + std::string(c.password ? " --password-file pw" : ""),

@@ -216,5 +216,18 @@ TEST(FastTreeBuild, BuildsAlongAMember) {
   }
 }
 
+// A member just short of 2^31 bytes, all one literal, takes that symbol's count from 1 to
+// 2^31: one past the largest signed 32-bit value. The count and both builds must take it.
+TEST(FastTreeBuild, CountReachesTwoToThe31) {
+  TwinTrees trees;
+  std::vector<std::int32_t> counts(kCodeSymbols, 1);
+  counts[65] = kMaxCount;
+  trees.SetCounts(counts);
+  trees.Count(65);
+  EXPECT_EQ(trees.Fast().Counts()[65], std::uint32_t{1} << 31);
+  trees.BuildAndCompare("count 2^31");
+  EXPECT_EQ(trees.Fast().Nodes()[At(kRootNode)].weight, (std::int64_t{1} << 31) + kCodeSymbols - 1);
+}
+
 } // namespace
 } // namespace vorrin
