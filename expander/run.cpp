@@ -24,8 +24,11 @@ namespace {
 
 // The exact length of this program's executable without an archive; the archive starts here.
 std::int32_t CoreProgramSize() {
+  // Taken as a constant, so that the record stays the only copy of the tag in the program,
+  // unoptimised builds included.
+  constexpr std::size_t kTagSize = kLengthRecordTag.size();
   std::uint32_t value = 0;
-  for (std::size_t i = kLengthRecordSize; i > kLengthRecordTag.size(); --i)
+  for (std::size_t i = kLengthRecordSize; i > kTagSize; --i)
     value = (value << 8) | kVorrinCoreLength.bytes[i - 1];
   return static_cast<std::int32_t>(value);
 }
