@@ -12,7 +12,7 @@
 
 #include "tests/process/build_check_list.hpp"
 #include "tests/support/expander_test.hpp"
-#include "tests/support/wine_prefix.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace {
 
