@@ -27,11 +27,14 @@ runs)
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   # New inputs go to the first folder, a scratch one: the seeds stay as committed. The run
-  # must be the same every time, so two things that depend on the moment stay off: values
-  # from comparisons as mutation hints (some are addresses) and the leak check after an
-  # input (it runs the input again, or not, by allocations on other threads). Leaks still
-  # show when the process ends, and the replay checks them too.
-  "$binary" -runs="$runs" -seed="$seed" -use_cmp=0 -detect_leaks=0 -print_final_stats=1 \
+  # must be the same every time, so what depends on the moment stays out: addresses (the
+  # process runs without address randomisation where the system allows it, and values from
+  # comparisons, some of them addresses, give no mutation hints) and the leak check after
+  # an input (it runs the input again, or not, by allocations on other threads). Leaks
+  # still show when the process ends.
+  fixed=()
+  setarch "$(uname -m)" -R true 2>/dev/null && fixed=(setarch "$(uname -m)" -R)
+  "${fixed[@]}" "$binary" -runs="$runs" -seed="$seed" -use_cmp=0 -detect_leaks=0 -print_final_stats=1 \
     -artifact_prefix="$PWD/" "$work" "$seeds"
   ;;
 time)

@@ -5,11 +5,10 @@
 // crash or an escaped exception. The three commands read the same archive and so agree; a
 // listing that succeeds is complete JSON; and the archive found is found again at the
 // offset the listing gives.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -28,26 +27,28 @@ protected:
   int overflow(int c) override { return c; }
 };
 
-struct Files {
-  std::filesystem::path folder;
-  std::string archive;
-  std::string password;
-};
+// A file held in memory, named by a path the tool can open: nothing to clean up, and the
+// same name in every run (a name that changed from run to run would lead the tool down
+// other paths as it prints it).
+class MemoryFile {
+public:
+  MemoryFile() : fd_(memfd_create("vorrin-fuzz", 0)) {
+    if (fd_ < 0) std::abort();
+  }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  void Fill(const void* data, std::size_t size) const {
+    if (ftruncate(fd_, 0) != 0) std::abort();
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) std::abort();
+      done += static_cast<std::size_t>(n);
+    }
+  }
 
-const Files& TheFiles() {
-  static const Files files = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorrin-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    Files f;
-    f.folder = pattern;
-    f.archive = (f.folder / "archive.exe").string();
-    f.password = (f.folder / "password").string();
-    std::ofstream(f.password) << kSeedPassword << '\n';
-    std::atexit([] { std::filesystem::remove_all(TheFiles().folder); });
-    return f;
-  }();
-  return files;
-}
+private:
+  int fd_;
+};
 
 // Runs the tool; its standard output is returned, its messages dropped.
 int Run(std::vector<std::string> args, std::string& output) {
@@ -69,13 +70,11 @@ int Run(std::vector<std::string> args, std::string& output) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorrin::fuzz;
   using nlohmann::json;
-  const Files& files = TheFiles();
-  {
-    std::ofstream out(files.archive, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FUZZ_CHECK(out.good());
-  }
-  const std::vector<std::string> reading = {files.archive, "--password-file", files.password};
+  static const MemoryFile archive, password;
+  static const bool password_written = (password.Fill(kSeedPassword.data(), kSeedPassword.size()), true);
+  (void)password_written;
+  archive.Fill(data, size);
+  const std::vector<std::string> reading = {archive.path(), "--password-file", password.path()};
   auto with = [&](std::vector<std::string> front) {
     front.insert(front.end(), reading.begin(), reading.end());
     return front;
