@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "container/block_stream.hpp"
+#include "container/byte_sink.hpp"
 #include "container/crc16.hpp"
-#include "decode/chunk_sink.hpp"
 #include "decode/output_window.hpp"
 #include "tests/support/memory_archive.hpp"
 
@@ -28,6 +28,7 @@ namespace vorrin::fuzz {
 #define FUZZ_FAIL(what) ::vorrin::fuzz::Fail(what, __FILE__, __LINE__)
 
 using test::FaultError;
+using test::MemorySink;
 using test::MemoryArchiveSource;
 using test::ThrowingFaultSink;
 
@@ -75,7 +76,7 @@ private:
 
 // A written member's sink: every write but the last is one full flush of the window, the
 // last holds at most the whole window, and the contents are hashed.
-class CheckingSink final : public ChunkSink {
+class CheckingSink final : public ByteSink {
 public:
   void Write(const std::uint8_t* data, std::size_t count) override {
     FUZZ_CHECK(!last_seen_);

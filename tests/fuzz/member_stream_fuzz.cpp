@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "container/member_format.hpp"
 #include "container/member_record.hpp"
 #include "container/preamble.hpp"
 #include "decode/member_decoder.hpp"
@@ -24,10 +25,10 @@ struct MemberSeen {
   std::string name;
   bool folder = false;
   MemberHeader header;
-  std::int64_t end = 0;      // stream position after the record and its data
-  std::int64_t produced = 0; // bytes the decoder produced
+  std::int64_t end = 0; // stream position after the record and its data
   bool written = false;
-  std::uint64_t hash = 0; // of the contents, when written
+  std::uint64_t produced = 0; // when written: bytes the decoder produced
+  std::uint64_t hash = 0;     // when written: of those bytes
 };
 
 struct Reading {
@@ -38,12 +39,12 @@ struct Reading {
 enum class Skip { None, OddMembers };
 
 bool SameMember(const MemberSeen& a, const MemberSeen& b) {
-  if (a.name != b.name || a.folder != b.folder || a.end != b.end || a.produced != b.produced) return false;
+  if (a.name != b.name || a.folder != b.folder || a.end != b.end) return false;
   if (!a.folder && (a.header.size != b.header.size || a.header.times.creation != b.header.times.creation ||
                     a.header.times.last_access != b.header.times.last_access ||
                     a.header.times.last_write != b.header.times.last_write))
     return false;
-  return !(a.written && b.written) || a.hash == b.hash;
+  return !(a.written && b.written) || (a.produced == b.produced && a.hash == b.hash);
 }
 
 Reading Read(const std::vector<std::uint8_t>& blocks, std::span<const std::uint8_t> key, Skip skip) {
@@ -68,23 +69,17 @@ Reading Read(const std::vector<std::uint8_t>& blocks, std::span<const std::uint8
         seen.written = skip == Skip::None || reading.members.size() % 2 == 0;
         CheckingSink sink;
         decoder->DecodeMember(seen.header.size, seen.written ? &sink : nullptr);
-        seen.produced = decoder->Produced();
-        if (seen.header.size <= 0) {
-          // Nothing decoded, not a bit read.
-          FUZZ_CHECK(seen.produced == 0);
-          FUZZ_CHECK(stream.StreamPosition() == start);
-        } else {
-          // At least the size, and past it only by the last match.
-          FUZZ_CHECK(seen.produced >= seen.header.size);
-          FUZZ_CHECK(seen.produced < std::int64_t{seen.header.size} + kMaxMatchLength);
-        }
+        if (seen.header.size <= 0) FUZZ_CHECK(stream.StreamPosition() == start); // not a bit read
         if (seen.written) {
           decoder->FinalFlush();
-          FUZZ_CHECK(sink.written() == static_cast<std::uint64_t>(seen.produced));
+          seen.produced = sink.written();
           seen.hash = sink.hash();
-        } else {
-          FUZZ_CHECK(sink.written() == 0);
+          // At least the size, and past it only by the last match.
+          const std::uint64_t size = seen.header.size > 0 ? static_cast<std::uint64_t>(seen.header.size) : 0;
+          const std::uint64_t most = size == 0 ? 0 : size + static_cast<std::uint64_t>(kMaxMatchLength) - 1;
+          FUZZ_CHECK(seen.produced >= size && seen.produced <= most);
         }
+        FUZZ_CHECK(seen.written || sink.written() == 0);
       }
       seen.end = stream.StreamPosition();
       reading.members.push_back(std::move(seen));

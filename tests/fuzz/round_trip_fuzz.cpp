@@ -14,7 +14,7 @@ namespace vorrin::fuzz {
 namespace {
 
 // Gathers what the decoder writes.
-class Collector final : public ChunkSink {
+class Collector final : public ByteSink {
 public:
   void Write(const std::uint8_t* data, std::size_t count) override { bytes.insert(bytes.end(), data, data + count); }
   std::vector<std::uint8_t> bytes;
