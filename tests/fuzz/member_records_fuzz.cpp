@@ -97,7 +97,8 @@ void CheckNamesCodeBack(const std::vector<std::string>& names) {
       FUZZ_CHECK(static_cast<std::uint8_t>(name[0]) == kPrefixMarker);
       continue;
     }
-    FUZZ_CHECK(bytes.size() <= name.size() + 2);
+    // The shorter of the two codings: never longer than the plain one, where there is one.
+    if (static_cast<std::uint8_t>(name[0]) != kPrefixMarker) FUZZ_CHECK(bytes.size() <= name.size() + 1);
     writer.Put(bytes);
     coded.push_back(name);
     previous = name;
