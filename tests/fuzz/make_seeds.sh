@@ -6,7 +6,7 @@
 #   tool_read       whole self-extracting files (a 16-byte stand-in for the expander)
 #   member_stream   the archive alone, from its preamble on
 #   member_records  the plain record bytes behind the blocks, and a few hostile names
-#   round_trip      a level byte, then contents
+#   round_trip      a level byte, a stretch byte, then contents
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 vorrin=${VORRIN:-$root/build/native/vorrin}
@@ -91,15 +91,23 @@ for name in hostile:
         records += bytes(24) + struct.pack("<i", 0)
 open(f"{seeds}/member_records/hostile", "wb").write(records)
 
-# Contents at a few levels: a level byte, then the bytes.
+# Contents at a few levels: a level byte, a stretch byte, then the bytes; two stretched
+# (repeated, and repeated with each copy shifted) to members longer than the window.
 def contents(path):
     return open(path, "rb").read()
 samples = f"{work}/in/samples"
 table = contents(f"{samples}/data/table.csv")
-open(f"{seeds}/round_trip/table-1", "wb").write(b"\x01" + table)
-open(f"{seeds}/round_trip/table-6", "wb").write(b"\x06" + table)
-open(f"{seeds}/round_trip/table-9", "wb").write(b"\x09" + table)
-open(f"{seeds}/round_trip/guide-0", "wb").write(b"\x00" + contents(f"{samples}/docs/guide.txt"))
-open(f"{seeds}/round_trip/runs-8", "wb").write(b"\x08" + bytes(range(64)) * 8 + b"\0" * 600)
+guide = contents(f"{samples}/docs/guide.txt")
+round_trip = {
+    "table-1": b"\x01\x00" + table,
+    "table-6": b"\x06\x00" + table,
+    "table-9": b"\x09\x00" + table,
+    "guide-0": b"\x00\x00" + guide,
+    "runs-8": b"\x08\x00" + bytes(range(64)) * 8 + b"\0" * 600,
+    "table-6-repeated": b"\x06\xF5" + table,
+    "guide-3-shifted": b"\x03\xFE" + guide,
+}
+for name, data in round_trip.items():
+    open(f"{seeds}/round_trip/{name}", "wb").write(data)
 PY
 ls -l "$seeds"/*

@@ -1,7 +1,13 @@
-// Any bytes compressed at a level the input chooses (its first byte), put in blocks twice
-// over as two members, read back through the block stream and the member decoder: each
-// member gives the same bytes, nothing of the first carries over into the second, and the
-// decoder takes exactly the coded bytes, so what follows is read from the next byte.
+// Any bytes compressed at a level the input chooses, put in blocks twice over as two
+// members, read back through the block stream and the member decoder: each member gives the
+// same bytes, nothing of the first carries over into the second, and the decoder takes
+// exactly the coded bytes, so what follows is read from the next byte.
+//
+// The input: a level byte (taken mod 10), a stretch byte, then the contents. The stretch
+// lets short inputs reach what only long members meet (window flushes, far distances, the
+// longest matches): from 0xF0 on the contents are repeated 2^(1 + (stretch & 7)) times,
+// and from 0xF8 on each copy has its number added to its bytes, so that copies differ; at
+// most 128 KiB in all.
 #include <algorithm>
 #include <memory>
 
@@ -21,6 +27,16 @@ public:
 };
 
 constexpr std::uint8_t kAfterMember = 0xC7;
+constexpr std::size_t kLongestContents = 128 * 1024;
+
+std::vector<std::uint8_t> Stretched(std::span<const std::uint8_t> rest, std::uint8_t stretch) {
+  std::vector<std::uint8_t> out(rest.begin(), rest.end());
+  if (stretch < 0xF0 || rest.empty()) return out;
+  const std::size_t copies = std::min<std::size_t>(std::size_t{2} << (stretch & 7), kLongestContents / rest.size());
+  for (std::size_t copy = 1; copy < copies; ++copy)
+    for (const std::uint8_t b : rest) out.push_back(stretch >= 0xF8 ? static_cast<std::uint8_t>(b + copy) : b);
+  return out;
+}
 
 } // namespace
 } // namespace vorrin::fuzz
@@ -28,9 +44,9 @@ constexpr std::uint8_t kAfterMember = 0xC7;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorrin;
   using namespace vorrin::fuzz;
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const int level = data[0] % (kMaxLevel + 1);
-  const std::span<const std::uint8_t> contents(data + 1, size - 1);
+  const std::vector<std::uint8_t> contents = Stretched({data + 2, size - 2}, data[1]);
 
   const std::vector<std::uint8_t> coded = CompressMember(contents, level);
   FUZZ_CHECK(contents.empty() == coded.empty());
