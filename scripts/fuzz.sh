@@ -20,17 +20,23 @@ root=$PWD
 build=$root/build/fuzz
 status=0
 for target in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$target" "$build/artifacts/$target" "$build/logs"
+  artifacts=$build/artifacts/$target
+  mkdir -p "$build/corpus/$target" "$artifacts" "$build/logs"
+  before=$(ls "$artifacts" | wc -l)
   echo "=== $target: $seconds s (log: build/fuzz/logs/$target.log)"
-  if (cd "$build/artifacts/$target" &&
-      bash "$root/tests/fuzz/run_fuzzer.sh" time "$build/tests/fuzz/fuzz_$target" "$target" \
-        "$seconds" "$build/corpus/$target") >"$build/logs/$target.log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$build/logs/$target.log" || true
-  else
+  code=0
+  (cd "$artifacts" &&
+    bash "$root/tests/fuzz/run_fuzzer.sh" time "$build/tests/fuzz/fuzz_$target" "$target" \
+      "$seconds" "$build/corpus/$target") >"$build/logs/$target.log" 2>&1 || code=$?
+  grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$build/logs/$target.log" || true
+  if [ "$(ls "$artifacts" | wc -l)" -gt "$before" ]; then
     status=1
-    echo "$target: FAULT, input in build/fuzz/artifacts/$target/:"
-    ls "$build/artifacts/$target"
+    echo "$target: FAULT, input in build/fuzz/artifacts/$target/ (newest first):"
+    ls -t "$artifacts" | head -3
     grep -E 'ERROR|fuzz check failed|runtime error' "$build/logs/$target.log" | head -5
+  elif [ $code -ne 0 ]; then
+    status=1
+    echo "$target: stopped early (exit code $code), see its log"
   fi
 done
 exit $status
