@@ -12,6 +12,8 @@
 
 namespace vorrin {
 
+class MemberDecoder;
+
 inline constexpr std::int32_t kWindowSize = 40960;
 inline constexpr std::int32_t kFlushSize = 32768;
 inline constexpr std::int32_t kHistorySize = kWindowSize - kFlushSize;
@@ -50,12 +52,48 @@ public:
   std::int64_t WritePosition() const { return window_base_ + fill_; }
 
 private:
+  friend class MemberDecoder;
+
+  // Copies of matches may write up to this many bytes past their end, which later bytes
+  // overwrite: room for them behind the buffer.
+  static constexpr std::int32_t kCopySlack = 16;
+
   void Flush();
+
+  // out[0, length) := out[-distance, length - distance) as copied one byte at a time from
+  // the front, so that an overlapping match repeats its pattern; writes up to 15 bytes past
+  // the end. `distance` 1 to 8192, with as many bytes before `out`.
+  static void CopyForward(std::uint8_t* out, std::int32_t distance, std::int32_t length) {
+    std::uint8_t* const end = out + length;
+    const std::uint8_t* from = out - distance;
+    if (distance >= 16) {
+      // Every 16 bytes read lie before the 16 written.
+      do {
+        std::memcpy(out, from, 16);
+        out += 16;
+        from += 16;
+      } while (out < end);
+      return;
+    }
+    if (distance < 8) {
+      // The bytes repeat with `distance`, and so with any multiple of it: the first bytes
+      // one at a time, up to a multiple of at least 8 back; from there on 8 at a time.
+      const std::int32_t period = distance * ((8 + distance - 1) / distance);
+      for (std::int32_t i = 0; i < period - distance; ++i) out[i] = from[i];
+      out += period - distance;
+      from = out - period;
+    }
+    do {
+      std::memcpy(out, from, 8);
+      out += 8;
+      from += 8;
+    } while (out < end);
+  }
 
   ChunkSink* sink_ = nullptr;
   std::int64_t window_base_ = 0;
   std::int32_t fill_ = 0; // WritePosition - WindowBase
-  std::uint8_t buffer_[kWindowSize] = {};
+  std::uint8_t buffer_[kWindowSize + kCopySlack] = {};
 };
 
 } // namespace vorrin

@@ -1,7 +1,11 @@
-// A table for decoding with one CodeTree several bits at a time, made afresh after each
-// build. It gives the same symbols from the same bits as CodeTree::DecodeSymbol, and takes
-// a byte from the stream exactly when that walk would: only when the code word goes on
-// past the bits already at hand.
+// A table for decoding with one CodeTree many bits at a time, made afresh after each
+// build. It gives the same symbols from the same bits as the walk from the root, one bit
+// per level, and takes a byte from the stream exactly when that walk would.
+//
+// The first 11 bits of a word index the root table. A word of up to 11 bits fills every
+// entry its bits begin; at a depth of 11 an unfinished word leads to a second table of 5
+// more bits. Words longer than 16 bits, rare in practice, go on one bit at a time from the
+// node reached after 16.
 #pragma once
 
 #include <array>
@@ -14,48 +18,55 @@ namespace vorrin {
 
 class SymbolLookup {
 public:
+  static constexpr int kRootBits = 11;
+  static constexpr int kSubBits = 5;
+  static constexpr int kTableBits = kRootBits + kSubBits; // the longest word a lookup ends
+
+  // An entry, after the bits that index it:
+  //  - a leaf: the word's length (bits 16 to 23) and symbol (bits 0 to 15);
+  //  - kSubTable (root table only): the second table's place (bits 0 to 15);
+  //  - kGoesOn (second tables only): the internal node reached after kTableBits bits
+  //    (bits 0 to 15, numbered as in the tree).
+  using Entry = std::uint32_t;
+  static constexpr Entry kSubTable = 1u << 31;
+  static constexpr Entry kGoesOn = 1u << 30;
+  static constexpr Entry kNotLeaf = kSubTable | kGoesOn;
+  static constexpr Entry kRootMask = (1u << kRootBits) - 1;
+  static constexpr Entry kSubMask = (1u << kSubBits) - 1;
+  static constexpr int Length(Entry e) { return static_cast<int>((e >> 16) & 0xFFu); }
+  static constexpr std::int32_t Symbol(Entry e) { return static_cast<std::int32_t>(e & 0xFFFFu); }
+  static constexpr Entry Leaf(int symbol, int length) {
+    return (static_cast<Entry>(length) << 16) | static_cast<Entry>(symbol);
+  }
+
   // Takes the tree of the last build of `tree`.
   void Take(const CodeTree& tree);
 
-  std::int32_t DecodeSymbol(BitReader& bits) const {
-    std::uint32_t unread = bits.UnreadBits();
-    if (unread == kNoBits) {
-      bits.NextByte();
-      unread = bits.UnreadBits();
-    }
-    const Step first = walk_[unread];
-    if (first.node < kCodeSymbols) {
-      bits.DropBits(first.bits);
-      return first.node;
-    }
-    // Every unread bit is used and the word goes on: the next byte is needed.
-    bits.NextByte();
-    const int used = first.bits;
-    if (used == kByteBits) return WalkOn(bits, first.node);
-    // With that byte the word's first eight bits are at hand: one more step from the root.
-    const std::uint32_t eight = ((unread ^ (1u << used)) | (bits.UnreadBits() << used)) & 0xFFu;
-    const Step step = walk_[(1u << kByteBits) | eight];
-    bits.DropBits(step.bits - used);
-    if (step.node < kCodeSymbols) return step.node;
-    return WalkOn(bits, step.node);
+  // With at least kTableBits bits at hand (or fewer: see Decide): a leaf, or kGoesOn.
+  Entry Find(std::uint64_t bits) const {
+    Entry e = table_[bits & kRootMask];
+    if (e & kSubTable) e = table_[(e & 0xFFFFu) + ((bits >> kRootBits) & kSubMask)];
+    return e;
   }
 
+  // The next symbol, with no more bits at hand than it needs: bytes are loaded one at a time
+  // while the word goes on past the bits at hand.
+  std::int32_t DecodeSymbol(BitReader& bits) const;
+
+  // The rest of a word longer than kTableBits, one bit at a time from `node`, the node that
+  // a kGoesOn entry names; its kTableBits bits are already dropped.
+  std::int32_t WalkOn(BitReader& bits, std::int32_t node) const;
+
 private:
-  // Where a walk from the root with some bits ends: at the leaf reached (node = its
-  // symbol), after `bits` of them, or at the internal node reached after all of them.
-  struct Step {
-    std::int16_t node;
-    std::int16_t bits;
-  };
-  static constexpr std::uint32_t kNoBits = 1;
-  static constexpr int kByteBits = 8;
+  // Fills the table from children_.
+  void Fill();
 
-  // The rest of a word longer than eight bits, one bit at a time from `node`.
-  std::int32_t WalkOn(BitReader& bits, std::int16_t node) const;
-
-  // Indexed like BitReader::UnreadBits, 0 to 8 bits below a marker bit: the walk with
-  // those bits from the root.
-  std::array<Step, 2 << kByteBits> walk_{};
+  // The root table, then second tables of 1 << kSubBits entries. A second table hangs
+  // below an internal node at depth kRootBits, which has at least two leaves below it, so
+  // there are never more than kCodeSymbols / 2 of them.
+  static constexpr int kRootEntries = 1 << kRootBits;
+  static constexpr int kEntries = kRootEntries + (kCodeSymbols / 2 << kSubBits);
+  std::array<Entry, kEntries> table_{};
   // Child[bit] of each internal node, by node - kCodeSymbols.
   std::array<std::array<std::int16_t, 2>, kCodeSymbols - 1> children_{};
 };

@@ -117,6 +117,8 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
         const std::string where = sample.name + ", offset " + std::to_string(offset) + ", symbol #" + std::to_string(i);
         ASSERT_EQ(sample.tree.DecodeSymbol(walk_bits), symbols[i]) << where;
         ASSERT_EQ(lookup.DecodeSymbol(lookup_bits), symbols[i]) << where;
+        walk_bits.Sync();
+        lookup_bits.Sync();
         ASSERT_EQ(lookup_source.stream().StreamPosition(), walk_source.stream().StreamPosition()) << where;
         ASSERT_EQ(lookup_bits.BitsTaken(), walk_bits.BitsTaken()) << where;
       }
@@ -142,6 +144,7 @@ TEST(SymbolLookup, AWordEndingOnTheLastByteReadsNoFurther) {
         BitReader bits(source.stream());
         for (int i = 0; i < filler; ++i) bits.ReadBit();
         EXPECT_EQ(lookup.DecodeSymbol(bits), s) << sample.name << ", symbol " << s;
+        bits.Sync();
         EXPECT_EQ(source.stream().StreamPosition(), static_cast<std::int64_t>(packer.Bytes().size()));
         EXPECT_EQ(bits.BitsTaken(), 0);
       }
