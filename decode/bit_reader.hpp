@@ -58,9 +58,6 @@ public:
     Reset();
   }
 
-  // How many bits of the current byte have been handed out, 0 to 7.
-  int BitsTaken() const { return (8 - count_ % 8) % 8; }
-
   // The bits at hand, the next one lowest, and how many there are. Above them may stand
   // further bits of the block (or zeros): a prefix code looked up with more bits than are
   // at hand is decided only when its word is no longer than Count().

@@ -1,6 +1,6 @@
 #include "decode/member_decoder.hpp"
 
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 
@@ -11,7 +11,7 @@ MemberDecoder::MemberDecoder(BlockStream& stream, FaultSink& faults)
   first_lookup_.Take(first);
 }
 
-void MemberDecoder::DecodeMember(std::int32_t size, ChunkSink* sink) {
+void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   window_.Reset(sink);
   bits_.Reset();
   literal_length_tree_.Reset();
@@ -19,7 +19,7 @@ void MemberDecoder::DecodeMember(std::int32_t size, ChunkSink* sink) {
   // The build for symbol 0: all counts 1, Ranks the identity, which it leaves unchanged.
   literal_length_ = distance_ = &first_lookup_;
   std::int64_t k = 0;
-  while (window_.WritePosition() < size) {
+  while (window_.Produced() < size) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
       literal_length_tree_.BuildFast();
       distance_tree_.BuildFast();
@@ -42,14 +42,15 @@ void MemberDecoder::DecodeSymbolCarefully() {
     window_.Put(static_cast<std::uint8_t>(s));
     return;
   }
-  std::int32_t length = s - (kFirstLengthSymbol - kMinMatchLength);
-  if (s == kLongLengthSymbol) length = kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits));
+  const std::int32_t length =
+      s == kLongLengthSymbol ? kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits))
+                             : ShortMatchLength(s);
   const std::int32_t slot = distance_->DecodeSymbol(bits_);
   distance_tree_.Count(slot);
-  const std::int32_t distance = (slot << kDistanceLowBits) + static_cast<std::int32_t>(bits_.ReadBits(kDistanceLowBits)) + 1;
+  const std::int32_t distance = Distance(slot, bits_.ReadBits(kDistanceLowBits));
   // The format has no match before the member's first byte; refusing one keeps every
-  // fetch inside the window.
-  if (distance > window_.WritePosition()) BadMatch();
+  // copy inside the window.
+  if (distance > window_.Produced()) BadMatch();
   window_.CopyMatch(distance, length);
 }
 
@@ -62,7 +63,7 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
   std::uint8_t* const buffer = window_.buffer_;
   std::uint8_t* const full = buffer + kWindowSize;
   std::uint8_t* out = buffer + window_.fill_;
-  std::int64_t base = window_.window_base_;
+  std::int64_t base = window_.flushed_;
   std::uint64_t bits = bits_.bits_;
   int count = bits_.count_;
   const std::uint8_t* next = bits_.next_;
@@ -78,7 +79,7 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
   };
   const auto load = [&] {
     out = buffer + window_.fill_;
-    base = window_.window_base_;
+    base = window_.flushed_;
     bits = bits_.bits_;
     count = bits_.count_;
     next = bits_.next_;
@@ -119,7 +120,7 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
       *out++ = static_cast<std::uint8_t>(s);
       continue;
     }
-    std::int32_t length = s - (kFirstLengthSymbol - kMinMatchLength);
+    std::int32_t length = ShortMatchLength(s);
     if (s == kLongLengthSymbol) {
       length = kLongLengthBase + static_cast<std::int32_t>(bits & ((1u << kLongLengthBits) - 1));
       bits >>= kLongLengthBits;
@@ -134,14 +135,14 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
       save();
       const std::int32_t slot = dt.WalkOn(bits_, SymbolLookup::Symbol(e));
       distance_tree_.Count(slot);
-      distance = (slot << kDistanceLowBits) + static_cast<std::int32_t>(bits_.ReadBits(kDistanceLowBits)) + 1;
+      distance = Distance(slot, bits_.ReadBits(kDistanceLowBits));
       load();
     } else {
       const std::int32_t slot = SymbolLookup::Symbol(e);
       bits >>= SymbolLookup::Length(e);
       count -= SymbolLookup::Length(e);
       distance_tree_.Count(slot);
-      distance = (slot << kDistanceLowBits) + static_cast<std::int32_t>(bits & ((1u << kDistanceLowBits) - 1)) + 1;
+      distance = Distance(slot, static_cast<std::uint32_t>(bits) & ((1u << kDistanceLowBits) - 1));
       bits >>= kDistanceLowBits;
       count -= kDistanceLowBits;
     }

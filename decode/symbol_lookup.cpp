@@ -8,7 +8,7 @@ std::size_t At(std::uint32_t i) { return static_cast<std::size_t>(i); }
 } // namespace
 
 void SymbolLookup::Take(const CodeTree& tree) {
-  for (int k = 0; k < kCodeSymbols - 1; ++k) children_[At(k)] = tree.Nodes()[At(kCodeSymbols + k)].Child;
+  for (int k = 0; k < kCodeSymbols - 1; ++k) children_[At(k)] = tree.Nodes()[At(kCodeSymbols + k)].child;
   Fill();
 }
 

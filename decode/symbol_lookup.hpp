@@ -67,7 +67,7 @@ private:
   static constexpr int kRootEntries = 1 << kRootBits;
   static constexpr int kEntries = kRootEntries + (kCodeSymbols / 2 << kSubBits);
   std::array<Entry, kEntries> table_{};
-  // Child[bit] of each internal node, by node - kCodeSymbols.
+  // child[bit] of each internal node, by node - kCodeSymbols.
   std::array<std::array<std::int16_t, 2>, kCodeSymbols - 1> children_{};
 };
 

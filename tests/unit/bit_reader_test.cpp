@@ -7,6 +7,7 @@
 #include "decode/bit_reader.hpp"
 #include "tests/support/memory_archive.hpp"
 #include "tests/support/reference_bit_reader.hpp"
+#include "tests/support/reference_tree.hpp"
 
 namespace vorrin {
 namespace {
@@ -21,7 +22,7 @@ TEST(BitReader, BitsComeLeastSignificantFirst) {
   std::vector<std::uint32_t> got;
   for (int i = 0; i < 8; ++i) got.push_back(bits.ReadBit());
   EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 0, 1, 0, 1, 1, 0, 1}));
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
 }
 
 TEST(BitReader, FieldsAreLittleEndianAndRunOnIntoTheNextByte) {
@@ -49,11 +50,11 @@ TEST(BitReader, TakesAByteOnlyWhenItsFirstBitIsNeeded) {
   bits.ReadBit();
   bits.Sync();
   EXPECT_EQ(source.stream().StreamPosition(), 1);
-  EXPECT_EQ(bits.BitsTaken(), 1);
+  EXPECT_EQ(test::BitsTaken(bits), 1);
   bits.ReadBits(7);
   bits.Sync();
   EXPECT_EQ(source.stream().StreamPosition(), 1);
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
   EXPECT_EQ(bits.ReadBit(), 0u);
   bits.Sync();
   EXPECT_EQ(source.stream().StreamPosition(), 2);
@@ -97,7 +98,7 @@ TEST(BitReader, MatchesThePlainReaderAcrossBlocks) {
       }
       ASSERT_EQ(fast_source.stream().StreamPosition(), plain_source.stream().StreamPosition()) << where;
       ASSERT_EQ(fast_source.stream().EndOfArchive(), plain_source.stream().EndOfArchive()) << where;
-      ASSERT_EQ(fast.BitsTaken(), reference.BitsTaken()) << where;
+      ASSERT_EQ(test::BitsTaken(fast), reference.BitsTaken()) << where;
     }
   }
 }
@@ -141,7 +142,7 @@ TEST(BitReader, ResetDropsTheRestOfTheByte) {
   BitReader bits(source.stream());
   EXPECT_EQ(bits.ReadBit(), 1u);
   bits.Reset();
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
   EXPECT_EQ(bits.ReadBits(8), 0x02u);
 }
 
