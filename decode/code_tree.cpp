@@ -10,10 +10,11 @@
 // Why it is the same tree. Counts are at least 1, so every weight is, and a merged node
 // outweighs both entries it was made of.
 //
-// Sort. The bubble sort is stable, so it orders the leaves by count, heaviest first,
-// and equal counts by their previous rank. That order is total: sorting on the key
-// (count, 511 - previous rank) in falling order gives it with any sort. Insertion sort
-// from the previous order costs little, since counts change little between two builds.
+// Sort. The bubble sort is stable, so it orders the leaves by count, heaviest first, and
+// equal counts by their previous rank. Any stable sort from the previous order gives that
+// order. Counts only grow and change little between two builds, so the previous order is
+// nearly sorted: insertion sort repairs it, each symbol moving forward past the lighter
+// ones before it, in little more than one pass.
 //
 // Merges. The list stays sorted heaviest first, and each merge joins its last two
 // entries: the lightest. As a new node outweighs what it was made of, the weights taken
@@ -31,9 +32,13 @@
 // On equal weights the internal node stands behind the leaf, so it is taken first. The
 // first entry taken becomes child[1], the second child[0], and the new node gets the next
 // number; the last one made, node 1022, is the root.
-#include <cstdint>
-
+//
+// Weights. A leaf weighs its count, below 2^31; the root weighs the sum of all counts.
+// In a member that sum is 512 plus the symbols decoded so far, below 2^32, and 32-bit
+// weights serve; wider ones are used only when the counts add up to more.
 #include "decode/code_tree.hpp"
+
+#include <limits>
 
 namespace vorrin {
 
@@ -41,95 +46,80 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// A leaf's sort key: count, then earlier rank first, then the symbol in the low bits. Keys
-// are distinct, so falling key order is the bubble sort's order. A count below 2^31 leaves
-// room above the 18 low bits.
-constexpr int kRankShift = 9;
-constexpr int kCountShift = 18;
-constexpr std::int64_t kSymbolMask = (std::int64_t{1} << kRankShift) - 1;
+template <typename Weight>
+void Build(const std::array<std::int32_t, kCodeSymbols>& counts, std::array<std::int16_t, kCodeSymbols>& sorted,
+           std::array<NodeChildren, kInternalNodes>& children) {
+  constexpr Weight kNone = std::numeric_limits<Weight>::max();
+  // weight[p + 1] is the weight of the leaf at sorted place p; weight[0], above every
+  // real weight, ends the insertion sort at the front and the leaves at the back.
+  std::array<Weight, kCodeSymbols + 1> weight;
+  weight[0] = kNone;
+  for (int p = 1; p <= kCodeSymbols; ++p) {
+    const std::int16_t symbol = sorted[At(p - 1)];
+    const auto count = static_cast<Weight>(counts[At(symbol)]);
+    int place = p;
+    for (; weight[At(place - 1)] < count; --place) {
+      weight[At(place)] = weight[At(place - 1)];
+      sorted[At(place - 1)] = sorted[At(place - 2)];
+    }
+    weight[At(place)] = count;
+    sorted[At(place - 1)] = symbol;
+  }
 
-std::int64_t LeafKey(std::int32_t count, std::int32_t rank, int symbol) {
-  return (std::int64_t{count} << kCountShift) |
-         (std::int64_t{kCodeSymbols - 1 - rank} << kRankShift) | symbol;
+  // made[k] is the weight of internal node 512 + k; made[k] is kNone while node k is not
+  // yet made. Not yet taken: the leaves at places below `leaf`, the run [run_begin,
+  // run_end) taken from its back, and the internal nodes from `untouched` on.
+  std::array<Weight, kInternalNodes + 1> made;
+  made[0] = kNone;
+  int leaf = kCodeSymbols; // weight index of the lightest leaf not taken
+  int run_begin = 0;
+  int run_end = 0;
+  int untouched = 0;
+  const auto take = [&](Weight& w) -> std::int16_t {
+    const Weight lightest = made[At(run_end > run_begin ? run_end - 1 : untouched)];
+    if (lightest <= weight[At(leaf)]) {
+      if (run_end == run_begin) {
+        // The run is fixed only now that it is taken from: until then a new node of its
+        // weight may still join it. made[] ends in kNone, which stops the scan.
+        run_begin = untouched;
+        run_end = untouched + 1;
+        while (made[At(run_end)] == lightest) ++run_end;
+        untouched = run_end;
+      }
+      w = lightest;
+      return static_cast<std::int16_t>(kCodeSymbols + --run_end);
+    }
+    w = weight[At(leaf)];
+    return sorted[At(--leaf)];
+  };
+  for (int k = 0; k < kInternalNodes; ++k) {
+    Weight one_weight;
+    Weight zero_weight;
+    const std::int16_t one = take(one_weight);
+    const std::int16_t zero = take(zero_weight);
+    children[At(k)] = {zero, one};
+    made[At(k)] = zero_weight + one_weight;
+    made[At(k + 1)] = kNone;
+  }
 }
-
-std::int16_t KeySymbol(std::int64_t key) { return static_cast<std::int16_t>(key & kSymbolMask); }
-std::int64_t KeyCount(std::int64_t key) { return key >> kCountShift; }
 
 } // namespace
 
 void CodeTree::Reset() {
   for (int s = 0; s < kCodeSymbols; ++s) {
     counts_[At(s)] = 1;
-    ranks_[At(s)] = s;
+    sorted_[At(s)] = static_cast<std::int16_t>(s);
   }
 }
 
 void CodeTree::BuildFast() {
-  // Leaves at their previous places, then sorted heaviest first.
-  std::array<std::int64_t, kCodeSymbols> sorted;
-  for (int s = 0; s < kCodeSymbols; ++s) {
-    nodes_[At(s)] = CodeNode{counts_[At(s)], s, {kNoChild, kNoChild}};
-    sorted[At(ranks_[At(s)])] = LeafKey(counts_[At(s)], ranks_[At(s)], s);
-  }
-  for (int p = 1; p < kCodeSymbols; ++p) {
-    const std::int64_t key = sorted[At(p)];
-    int place = p;
-    for (; place > 0 && sorted[At(place - 1)] < key; --place) sorted[At(place)] = sorted[At(place - 1)];
-    sorted[At(place)] = key;
-  }
-  // New ranks; and the leaves lightest first, with a weight above every real one after
-  // the last.
-  constexpr std::int64_t kNone = INT64_MAX;
-  std::array<std::int64_t, kCodeSymbols + 1> leaf_weight;
-  std::array<std::int16_t, kCodeSymbols> leaf_node;
-  for (int p = 0; p < kCodeSymbols; ++p) {
-    const std::int64_t key = sorted[At(p)];
-    ranks_[At(KeySymbol(key))] = p;
-    leaf_weight[At(kCodeSymbols - 1 - p)] = KeyCount(key);
-    leaf_node[At(kCodeSymbols - 1 - p)] = KeySymbol(key);
-  }
-  leaf_weight[At(kCodeSymbols)] = kNone;
-
-  // Internal node k is node kCodeSymbols + k; made_weight[made] is kNone. Not yet taken:
-  // the run [run_begin, run_end), taken from its back, and every node from `untouched`
-  // up to `made`.
-  std::array<std::int64_t, kCodeSymbols> made_weight;
-  made_weight[0] = kNone;
-  int next_leaf = 0;
-  int made = 0;
-  int run_begin = 0;
-  int run_end = 0;
-  int untouched = 0;
-  struct Taken {
-    std::int16_t node;
-    std::int64_t weight;
-  };
-  const auto take = [&]() -> Taken {
-    const std::int64_t lightest = made_weight[At(run_end > run_begin ? run_begin : untouched)];
-    if (lightest <= leaf_weight[At(next_leaf)]) {
-      // The run is fixed only now that it is taken from: until then a new node of its
-      // weight may still join it.
-      if (run_end == run_begin) {
-        run_begin = untouched;
-        run_end = untouched + 1;
-        while (run_end < made && made_weight[At(run_end)] == lightest) ++run_end;
-        untouched = run_end;
-      }
-      return {static_cast<std::int16_t>(kCodeSymbols + --run_end), lightest};
-    }
-    const int leaf = next_leaf++;
-    return {leaf_node[At(leaf)], leaf_weight[At(leaf)]};
-  };
-
-  for (; made < kCodeSymbols - 1; ++made) {
-    const Taken one = take();
-    const Taken zero = take();
-    const std::int64_t sum = zero.weight + one.weight;
-    nodes_[At(kCodeSymbols + made)] = CodeNode{sum, -1, {zero.node, one.node}};
-    made_weight[At(made)] = sum;
-    made_weight[At(made + 1)] = kNone;
-  }
+  std::uint64_t total = 0;
+  for (const std::int32_t count : counts_) total += static_cast<std::uint64_t>(count);
+  // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
+  if (total < std::numeric_limits<std::uint32_t>::max())
+    Build<std::uint32_t>(counts_, sorted_, children_);
+  else
+    Build<std::uint64_t>(counts_, sorted_, children_);
 }
 
 // Every node is made after both its children, so going through the internal nodes from
@@ -140,11 +130,11 @@ void CodeTree::CodeFields(std::array<std::uint64_t, kCodeSymbols>& fields,
   std::array<std::uint8_t, kCodeNodes> length;
   field[kRootNode] = 0;
   length[kRootNode] = 0;
-  for (std::size_t node = kRootNode; node >= kCodeSymbols; --node) {
+  for (int node = kRootNode; node >= kCodeSymbols; --node) {
     for (std::size_t bit = 0; bit < 2; ++bit) {
-      const auto child = static_cast<std::size_t>(nodes_[node].child[bit]);
-      field[child] = field[node] | (std::uint64_t{bit} << length[node]);
-      length[child] = static_cast<std::uint8_t>(length[node] + 1);
+      const auto child = static_cast<std::size_t>(children_[At(node - kCodeSymbols)][bit]);
+      field[child] = field[At(node)] | (std::uint64_t{bit} << length[At(node)]);
+      length[child] = static_cast<std::uint8_t>(length[At(node)] + 1);
     }
   }
   for (std::size_t s = 0; s < kCodeSymbols; ++s) {

@@ -6,9 +6,8 @@ namespace vorrin {
 
 MemberDecoder::MemberDecoder(BlockStream& stream, FaultSink& faults)
     : stream_(stream), faults_(faults), bits_(stream) {
-  CodeTree first;
-  first.BuildFast();
-  first_lookup_.Take(first);
+  first_tree_.BuildFast();
+  first_lookup_.Take(first_tree_);
 }
 
 void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {

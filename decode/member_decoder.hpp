@@ -45,8 +45,9 @@ private:
   BitReader bits_;
   CodeTree literal_length_tree_;
   CodeTree distance_tree_;
-  // The tree of the first build is the same for both trees of every member: its table is
-  // made once.
+  // The tree of the first build is the same for both trees of every member: it and its
+  // table are made once.
+  CodeTree first_tree_;
   SymbolLookup first_lookup_;
   SymbolLookup literal_length_lookup_;
   SymbolLookup distance_lookup_;

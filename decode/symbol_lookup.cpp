@@ -5,61 +5,71 @@ namespace vorrin {
 namespace {
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 std::size_t At(std::uint32_t i) { return static_cast<std::size_t>(i); }
-} // namespace
 
-void SymbolLookup::Take(const CodeTree& tree) {
-  for (int k = 0; k < kCodeSymbols - 1; ++k) children_[At(k)] = tree.Nodes()[At(kCodeSymbols + k)].child;
-  Fill();
+constexpr SymbolLookup::Entry Leaf(int symbol, int depth) {
+  return (static_cast<SymbolLookup::Entry>(depth) << 16) | static_cast<SymbolLookup::Entry>(symbol);
 }
+} // namespace
 
 // From the root down: every node is made after both its children, so going through the
 // internal nodes from the last made (the root) down reaches each after its parent, and
 // each node's path (its bits, the first lowest) and depth are known when it is reached.
-void SymbolLookup::Fill() {
-  constexpr std::uint8_t kBelowTables = 0xFF; // a node under a kGoesOn entry
-  std::array<std::uint32_t, kCodeNodes> path;
-  std::array<std::uint8_t, kCodeNodes> depth;
-  std::array<std::uint16_t, kCodeNodes> sub; // the second table a node at depth > kRootBits is in
-  path[kRootNode] = 0;
-  depth[kRootNode] = 0;
+void SymbolLookup::Take(const CodeTree& tree) {
+  children_ = &tree.Children();
+  const auto& children = tree.Children();
+  // For internal node 512 + k: its path (bits 0 to 15) and depth (bits 16 to 23), or
+  // kBelowTables under a kGoesOn entry; below depth kRootBits, the place of its second
+  // table.
+  constexpr std::uint32_t kBelowTables = ~0u;
+  std::array<std::uint32_t, kInternalNodes> where;
+  std::array<std::uint16_t, kInternalNodes> sub;
+  where[kInternalNodes - 1] = 0;
   std::uint32_t next_sub = kRootEntries;
-  for (int node = kRootNode; node >= kCodeSymbols; --node) {
-    const int d = depth[At(node)];
-    const auto& child = children_[At(node - kCodeSymbols)];
-    if (d == kBelowTables) {
-      for (const std::int16_t c : child) depth[At(c)] = kBelowTables;
+  for (int k = kInternalNodes - 1; k >= 0; --k) {
+    const std::uint32_t at = where[At(k)];
+    const NodeChildren child = children[At(k)];
+    if (at == kBelowTables) {
+      for (const std::int16_t c : child)
+        if (c >= kCodeSymbols) where[At(c - kCodeSymbols)] = kBelowTables;
       continue;
     }
-    for (std::uint32_t bit = 0; bit < 2; ++bit) {
-      const int c = child[bit];
-      const std::uint32_t p = path[At(node)] | (bit << d);
-      const int cd = d + 1;
-      if (cd <= kRootBits) {
+    const int d = static_cast<int>(at >> 16);
+    const std::uint32_t path = at & 0xFFFFu;
+    const int cd = d + 1;
+    if (d < kRootBits) {
+      for (std::uint32_t bit = 0; bit < 2; ++bit) {
+        const int c = child[bit];
+        const std::uint32_t p = path | (bit << d);
         if (c < kCodeSymbols) {
-          for (std::uint32_t i = p; i < kRootEntries; i += 1u << cd) table_[At(i)] = Leaf(c, cd);
+          const Entry leaf = Leaf(c, cd);
+          for (std::uint32_t i = p; i < kRootEntries; i += 1u << cd) table_[At(i)] = leaf;
         } else {
-          path[At(c)] = p;
-          depth[At(c)] = static_cast<std::uint8_t>(cd);
+          where[At(c - kCodeSymbols)] = p | static_cast<std::uint32_t>(cd) << 16;
           if (cd == kRootBits) {
             table_[At(p)] = kSubTable | next_sub;
-            sub[At(c)] = static_cast<std::uint16_t>(next_sub);
+            sub[At(c - kCodeSymbols)] = static_cast<std::uint16_t>(next_sub);
             next_sub += 1u << kSubBits;
           }
         }
-        continue;
       }
-      const int sd = cd - kRootBits; // depth within the second table, 1 to kSubBits
+      continue;
+    }
+    // In the second table of its ancestor at depth kRootBits.
+    const int sd = cd - kRootBits; // the children's depth within it, 1 to kSubBits
+    const std::uint32_t base = sub[At(k)];
+    for (std::uint32_t bit = 0; bit < 2; ++bit) {
+      const int c = child[bit];
+      const std::uint32_t p = path | (bit << d);
       const std::uint32_t sp = p >> kRootBits;
-      const std::uint32_t base = sub[At(node)];
       if (c < kCodeSymbols) {
-        for (std::uint32_t i = sp; i < (1u << kSubBits); i += 1u << sd) table_[At(base + i)] = Leaf(c, cd);
+        const Entry leaf = Leaf(c, cd);
+        for (std::uint32_t i = sp; i < (1u << kSubBits); i += 1u << sd) table_[At(base + i)] = leaf;
       } else if (sd == kSubBits) {
         table_[At(base + sp)] = kGoesOn | static_cast<Entry>(c);
-        depth[At(c)] = kBelowTables;
+        where[At(c - kCodeSymbols)] = kBelowTables;
       } else {
-        path[At(c)] = p;
-        depth[At(c)] = static_cast<std::uint8_t>(cd);
-        sub[At(c)] = static_cast<std::uint16_t>(base);
+        where[At(c - kCodeSymbols)] = p | static_cast<std::uint32_t>(cd) << 16;
+        sub[At(c - kCodeSymbols)] = static_cast<std::uint16_t>(base);
       }
     }
   }
@@ -81,7 +91,7 @@ std::int32_t SymbolLookup::DecodeSymbol(BitReader& bits) const {
 
 std::int32_t SymbolLookup::WalkOn(BitReader& bits, std::int32_t node) const {
   do {
-    node = children_[At(node - kCodeSymbols)][bits.ReadBit()];
+    node = (*children_)[At(node - kCodeSymbols)][bits.ReadBit()];
   } while (node >= kCodeSymbols);
   return node;
 }

@@ -2,10 +2,10 @@
 // build. It gives the same symbols from the same bits as the walk from the root, one bit
 // per level, and takes a byte from the stream exactly when that walk would.
 //
-// The first 11 bits of a word index the root table. A word of up to 11 bits fills every
-// entry its bits begin; at a depth of 11 an unfinished word leads to a second table of 5
-// more bits. Words longer than 16 bits, rare in practice, go on one bit at a time from the
-// node reached after 16.
+// The first 10 bits of a word index the root table. A word of up to 10 bits fills every
+// entry its bits begin; at a depth of 10 an unfinished word leads to a second table of 4
+// more bits. Words longer than 14 bits, rare in practice, go on one bit at a time from
+// the node reached after 14.
 #pragma once
 
 #include <array>
@@ -18,15 +18,15 @@ namespace vorrin {
 
 class SymbolLookup {
 public:
-  static constexpr int kRootBits = 11;
-  static constexpr int kSubBits = 5;
+  static constexpr int kRootBits = 10;
+  static constexpr int kSubBits = 4;
   static constexpr int kTableBits = kRootBits + kSubBits; // the longest word a lookup ends
 
   // An entry, after the bits that index it:
   //  - a leaf: the word's length (bits 16 to 23) and symbol (bits 0 to 15);
   //  - kSubTable (root table only): the second table's place (bits 0 to 15);
   //  - kGoesOn (second tables only): the internal node reached after kTableBits bits
-  //    (bits 0 to 15, numbered as in the tree).
+  //    (bits 0 to 15).
   using Entry = std::uint32_t;
   static constexpr Entry kSubTable = 1u << 31;
   static constexpr Entry kGoesOn = 1u << 30;
@@ -35,14 +35,12 @@ public:
   static constexpr Entry kSubMask = (1u << kSubBits) - 1;
   static constexpr int Length(Entry e) { return static_cast<int>((e >> 16) & 0xFFu); }
   static constexpr std::int32_t Symbol(Entry e) { return static_cast<std::int32_t>(e & 0xFFFFu); }
-  static constexpr Entry Leaf(int symbol, int length) {
-    return (static_cast<Entry>(length) << 16) | static_cast<Entry>(symbol);
-  }
 
-  // Takes the tree of the last build of `tree`.
+  // Makes the table for the tree of the last build of `tree`. Words longer than the
+  // table are walked in the tree itself, which must stay as it is while the table is used.
   void Take(const CodeTree& tree);
 
-  // With at least kTableBits bits at hand (or fewer: see Decide): a leaf, or kGoesOn.
+  // With at least kTableBits bits at hand (or fewer: see DecodeSymbol): a leaf, or kGoesOn.
   Entry Find(std::uint64_t bits) const {
     Entry e = table_[bits & kRootMask];
     if (e & kSubTable) e = table_[(e & 0xFFFFu) + ((bits >> kRootBits) & kSubMask)];
@@ -58,17 +56,13 @@ public:
   std::int32_t WalkOn(BitReader& bits, std::int32_t node) const;
 
 private:
-  // Fills the table from children_.
-  void Fill();
-
   // The root table, then second tables of 1 << kSubBits entries. A second table hangs
   // below an internal node at depth kRootBits, which has at least two leaves below it, so
   // there are never more than kCodeSymbols / 2 of them.
   static constexpr int kRootEntries = 1 << kRootBits;
   static constexpr int kEntries = kRootEntries + (kCodeSymbols / 2 << kSubBits);
   std::array<Entry, kEntries> table_{};
-  // child[bit] of each internal node, by node - kCodeSymbols.
-  std::array<std::array<std::int16_t, 2>, kCodeSymbols - 1> children_{};
+  const std::array<NodeChildren, kInternalNodes>* children_ = nullptr;
 };
 
 } // namespace vorrin
