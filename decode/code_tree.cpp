@@ -46,60 +46,78 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
+// weight[p + 2] is the count of the leaf at sorted place p. The two entries in front, above
+// every real weight, end the insertion sort at the front and the leaves at the back, even
+// when two leaves are looked at.
 template <typename Weight>
-void Build(const std::array<std::int32_t, kCodeSymbols>& counts, std::array<std::int16_t, kCodeSymbols>& sorted,
+using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
+
+// Sorts the symbols by count, heaviest first, keeping the previous order among equals, and
+// returns the sum of the counts.
+std::uint64_t SortLeaves(const std::array<std::int32_t, kCodeSymbols>& counts,
+                         std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
+  weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t total = 0;
+  for (int p = 0; p < kCodeSymbols; ++p) {
+    const std::int16_t symbol = sorted[At(p)];
+    const auto count = static_cast<std::uint32_t>(counts[At(symbol)]);
+    total += count;
+    int place = p;
+    for (; weight[At(place + 1)] < count; --place) {
+      weight[At(place + 2)] = weight[At(place + 1)];
+      sorted[At(place)] = sorted[At(place - 1)];
+    }
+    weight[At(place + 2)] = count;
+    sorted[At(place)] = symbol;
+  }
+  return total;
+}
+
+template <typename Weight>
+void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCodeSymbols>& sorted,
            std::array<NodeChildren, kInternalNodes>& children) {
   constexpr Weight kNone = std::numeric_limits<Weight>::max();
-  // weight[p + 1] is the weight of the leaf at sorted place p; weight[0], above every
-  // real weight, ends the insertion sort at the front and the leaves at the back.
-  std::array<Weight, kCodeSymbols + 1> weight;
-  weight[0] = kNone;
-  for (int p = 1; p <= kCodeSymbols; ++p) {
-    const std::int16_t symbol = sorted[At(p - 1)];
-    const auto count = static_cast<Weight>(counts[At(symbol)]);
-    int place = p;
-    for (; weight[At(place - 1)] < count; --place) {
-      weight[At(place)] = weight[At(place - 1)];
-      sorted[At(place - 1)] = sorted[At(place - 2)];
-    }
-    weight[At(place)] = count;
-    sorted[At(place - 1)] = symbol;
-  }
-
-  // made[k] is the weight of internal node 512 + k; made[k] is kNone while node k is not
-  // yet made. Not yet taken: the leaves at places below `leaf`, the run [run_begin,
-  // run_end) taken from its back, and the internal nodes from `untouched` on.
+  // The internal nodes in the order they are taken: queue[i] weighs made[i], and made[i]
+  // is kNone from the first place not yet filled. They are made in order of weight, and
+  // within a run of equal weights taken newest first: when the first of a run comes to be
+  // taken, the run is turned round (its weights being equal, made[] stays as it is). By
+  // then the run is complete, as no later node weighs as little.
   std::array<Weight, kInternalNodes + 1> made;
+  std::array<std::int16_t, kInternalNodes> queue;
   made[0] = kNone;
-  int leaf = kCodeSymbols; // weight index of the lightest leaf not taken
-  int run_begin = 0;
-  int run_end = 0;
-  int untouched = 0;
+  int leaf = kCodeSymbols; // leaves not taken: the places below
+  int head = 0;            // internal nodes not taken: from here on
+  int turned = 0;          // the queue is in taking order up to here
   const auto take = [&](Weight& w) -> std::int16_t {
-    const Weight lightest = made[At(run_end > run_begin ? run_end - 1 : untouched)];
-    if (lightest <= weight[At(leaf)]) {
-      if (run_end == run_begin) {
-        // The run is fixed only now that it is taken from: until then a new node of its
-        // weight may still join it. made[] ends in kNone, which stops the scan.
-        run_begin = untouched;
-        run_end = untouched + 1;
-        while (made[At(run_end)] == lightest) ++run_end;
-        untouched = run_end;
+    w = made[At(head)];
+    if (w <= weight[At(leaf + 1)]) {
+      if (head >= turned) {
+        int end = head + 1;
+        while (made[At(end)] == w) ++end;
+        for (int a = head, b = end - 1; a < b; ++a, --b) std::swap(queue[At(a)], queue[At(b)]);
+        turned = end;
       }
-      w = lightest;
-      return static_cast<std::int16_t>(kCodeSymbols + --run_end);
+      return queue[At(head++)];
     }
-    w = weight[At(leaf)];
+    w = weight[At(leaf + 1)];
     return sorted[At(--leaf)];
   };
   for (int k = 0; k < kInternalNodes; ++k) {
-    Weight one_weight;
-    Weight zero_weight;
-    const std::int16_t one = take(one_weight);
-    const std::int16_t zero = take(zero_weight);
-    children[At(k)] = {zero, one};
-    made[At(k)] = zero_weight + one_weight;
+    if (weight[At(leaf)] < made[At(head)]) {
+      // The next two leaves both come before any internal node.
+      children[At(k)] = {sorted[At(leaf - 2)], sorted[At(leaf - 1)]};
+      made[At(k)] = weight[At(leaf)] + weight[At(leaf + 1)];
+      leaf -= 2;
+    } else {
+      Weight one_weight;
+      Weight zero_weight;
+      const std::int16_t one = take(one_weight);
+      const std::int16_t zero = take(zero_weight);
+      children[At(k)] = {zero, one};
+      made[At(k)] = zero_weight + one_weight;
+    }
     made[At(k + 1)] = kNone;
+    queue[At(k)] = static_cast<std::int16_t>(kCodeSymbols + k);
   }
 }
 
@@ -113,13 +131,17 @@ void CodeTree::Reset() {
 }
 
 void CodeTree::BuildFast() {
-  std::uint64_t total = 0;
-  for (const std::int32_t count : counts_) total += static_cast<std::uint64_t>(count);
+  LeafWeights<std::uint32_t> weight;
+  const std::uint64_t total = SortLeaves(counts_, sorted_, weight);
   // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
-  if (total < std::numeric_limits<std::uint32_t>::max())
-    Build<std::uint32_t>(counts_, sorted_, children_);
-  else
-    Build<std::uint64_t>(counts_, sorted_, children_);
+  if (total < std::numeric_limits<std::uint32_t>::max()) {
+    Merge<std::uint32_t>(weight, sorted_, children_);
+    return;
+  }
+  LeafWeights<std::uint64_t> wide;
+  for (std::size_t i = 0; i < weight.size(); ++i) wide[i] = weight[i];
+  wide[0] = wide[1] = std::numeric_limits<std::uint64_t>::max();
+  Merge<std::uint64_t>(wide, sorted_, children_);
 }
 
 // Every node is made after both its children, so going through the internal nodes from

@@ -1,5 +1,8 @@
 #include "decode/symbol_lookup.hpp"
 
+#include <cstring>
+#include <utility>
+
 namespace vorrin {
 
 namespace {
@@ -11,67 +14,63 @@ constexpr SymbolLookup::Entry Leaf(int symbol, int depth) {
 }
 } // namespace
 
-// From the root down: every node is made after both its children, so going through the
-// internal nodes from the last made (the root) down reaches each after its parent, and
-// each node's path (its bits, the first lowest) and depth are known when it is reached.
+// Level by level from the root. With the entries for the first d - 1 bits of every word in
+// place, the first 2^(d-1) entries, the table for d bits is those entries twice over (a
+// word that ended already does not look at bit d), except where the walk stood at an
+// internal node: there its two children go, at the same place for bit 0 and 2^(d-1)
+// further for bit 1. So each level is a copy and two entries per internal node of the
+// level before; the same for each second table below the root table's internal nodes.
 void SymbolLookup::Take(const CodeTree& tree) {
   children_ = &tree.Children();
   const auto& children = tree.Children();
-  // For internal node 512 + k: its path (bits 0 to 15) and depth (bits 16 to 23), or
-  // kBelowTables under a kGoesOn entry; below depth kRootBits, the place of its second
-  // table.
-  constexpr std::uint32_t kBelowTables = ~0u;
-  std::array<std::uint32_t, kInternalNodes> where;
-  std::array<std::uint16_t, kInternalNodes> sub;
-  where[kInternalNodes - 1] = 0;
-  std::uint32_t next_sub = kRootEntries;
-  for (int k = kInternalNodes - 1; k >= 0; --k) {
-    const std::uint32_t at = where[At(k)];
-    const NodeChildren child = children[At(k)];
-    if (at == kBelowTables) {
-      for (const std::int16_t c : child)
-        if (c >= kCodeSymbols) where[At(c - kCodeSymbols)] = kBelowTables;
-      continue;
-    }
-    const int d = static_cast<int>(at >> 16);
-    const std::uint32_t path = at & 0xFFFFu;
-    const int cd = d + 1;
-    if (d < kRootBits) {
+  struct Item {
+    std::int32_t node;   // an internal node
+    std::uint32_t place; // its entry, in the root table or a second table
+  };
+  std::array<Item, kCodeSymbols> lists[2];
+  Item* items = lists[0].data();
+  Item* next = lists[1].data();
+  int count = 1;
+  items[0] = {kRootNode, 0};
+  // Both children of every listed node, `half` apart; a child that is an internal node
+  // goes on the next list and gets `inner` for its entry (which the next level overwrites,
+  // but for the last).
+  const auto place_children = [&](std::uint32_t half, int length, bool last) {
+    int listed = 0;
+    for (int i = 0; i < count; ++i) {
+      const Item item = items[i];
+      const NodeChildren child = children[At(item.node - kCodeSymbols)];
       for (std::uint32_t bit = 0; bit < 2; ++bit) {
-        const int c = child[bit];
-        const std::uint32_t p = path | (bit << d);
-        if (c < kCodeSymbols) {
-          const Entry leaf = Leaf(c, cd);
-          for (std::uint32_t i = p; i < kRootEntries; i += 1u << cd) table_[At(i)] = leaf;
-        } else {
-          where[At(c - kCodeSymbols)] = p | static_cast<std::uint32_t>(cd) << 16;
-          if (cd == kRootBits) {
-            table_[At(p)] = kSubTable | next_sub;
-            sub[At(c - kCodeSymbols)] = static_cast<std::uint16_t>(next_sub);
-            next_sub += 1u << kSubBits;
-          }
-        }
-      }
-      continue;
-    }
-    // In the second table of its ancestor at depth kRootBits.
-    const int sd = cd - kRootBits; // the children's depth within it, 1 to kSubBits
-    const std::uint32_t base = sub[At(k)];
-    for (std::uint32_t bit = 0; bit < 2; ++bit) {
-      const int c = child[bit];
-      const std::uint32_t p = path | (bit << d);
-      const std::uint32_t sp = p >> kRootBits;
-      if (c < kCodeSymbols) {
-        const Entry leaf = Leaf(c, cd);
-        for (std::uint32_t i = sp; i < (1u << kSubBits); i += 1u << sd) table_[At(base + i)] = leaf;
-      } else if (sd == kSubBits) {
-        table_[At(base + sp)] = kGoesOn | static_cast<Entry>(c);
-        where[At(c - kCodeSymbols)] = kBelowTables;
-      } else {
-        where[At(c - kCodeSymbols)] = p | static_cast<std::uint32_t>(cd) << 16;
-        sub[At(c - kCodeSymbols)] = static_cast<std::uint16_t>(base);
+        const std::int32_t c = child[bit];
+        const std::uint32_t at = item.place + bit * half;
+        const Entry inner = last ? kGoesOn | static_cast<Entry>(c) : 0;
+        table_[At(at)] = c < kCodeSymbols ? Leaf(c, length) : inner;
+        next[listed] = {c, at};
+        listed += c >= kCodeSymbols && !last ? 1 : 0;
       }
     }
+    std::swap(items, next);
+    count = listed;
+  };
+  for (int depth = 1; depth <= kRootBits; ++depth) {
+    const std::uint32_t half = 1u << (depth - 1);
+    std::memcpy(&table_[half], &table_[0], half * sizeof(Entry));
+    place_children(half, depth, false);
+  }
+  // Each internal node at depth kRootBits heads a second table.
+  const int tables = count;
+  for (int t = 0; t < tables; ++t) {
+    const auto base = static_cast<std::uint32_t>(kRootEntries + (t << kSubBits));
+    table_[At(items[t].place)] = kSubTable | base;
+    items[t].place = base;
+  }
+  for (int depth = 1; depth <= kSubBits; ++depth) {
+    const std::uint32_t half = 1u << (depth - 1);
+    for (int t = 0; t < tables; ++t) {
+      Entry* base = &table_[At(kRootEntries + (t << kSubBits))];
+      for (std::uint32_t i = 0; i < half; ++i) base[half + i] = base[i];
+    }
+    place_children(half, kRootBits + depth, depth == kSubBits);
   }
 }
 
