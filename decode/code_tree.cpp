@@ -38,6 +38,7 @@
 // weights serve; wider ones are used only when the counts add up to more.
 #include "decode/code_tree.hpp"
 
+#include <cstring>
 #include <limits>
 
 namespace vorrin {
@@ -53,20 +54,42 @@ template <typename Weight>
 using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 
 // Sorts the symbols by count, heaviest first, keeping the previous order among equals, and
-// returns the sum of the counts.
+// returns the sum of the counts. Insertion sort from the previous order: most symbols stay
+// where they were or move a few places; one that moves further (as at a member's first
+// builds, where a few symbols leave many of count 1 behind) finds its place by bisection
+// and the ones it passes move up in one block.
 std::uint64_t SortLeaves(const std::array<std::int32_t, kCodeSymbols>& counts,
                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
+  constexpr int kNearby = 8;
   weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = 0;
   for (int p = 0; p < kCodeSymbols; ++p) {
     const std::int16_t symbol = sorted[At(p)];
     const auto count = static_cast<std::uint32_t>(counts[At(symbol)]);
     total += count;
-    int place = p;
-    for (; weight[At(place + 1)] < count; --place) {
-      weight[At(place + 2)] = weight[At(place + 1)];
-      sorted[At(place)] = sorted[At(place - 1)];
+    if (weight[At(p + 1)] >= count) {
+      weight[At(p + 2)] = count;
+      continue;
     }
+    // Places 0 to p - 1 are sorted; the new place is the first one lighter than `count`.
+    int place = p - 1;
+    if (place >= kNearby && weight[At(place + 2 - kNearby)] < count) {
+      int lo = 0;
+      int hi = place - kNearby; // weight at place hi is below count; at lo - 1, not
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (weight[At(mid + 2)] < count)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      place = lo;
+    } else {
+      while (weight[At(place + 1)] < count) --place;
+    }
+    const auto moved = static_cast<std::size_t>(p - place);
+    std::memmove(&weight[At(place + 3)], &weight[At(place + 2)], moved * sizeof weight[0]);
+    std::memmove(&sorted[At(place + 1)], &sorted[At(place)], moved * sizeof sorted[0]);
     weight[At(place + 2)] = count;
     sorted[At(place)] = symbol;
   }

@@ -55,9 +55,8 @@ void MemberDecoder::DecodeSymbolCarefully() {
 
 // The fast path, for as long as 8 bytes of the current block are left: a symbol then has
 // at least 56 bits at hand, and the longest that the tables decode (a length word, its
-// 12-bit field, a distance word and its 4-bit field: 16 + 12 + 16 + 4) takes 48. Bits,
-// the window's fill and the counts are kept in locals and put back before anything else
-// looks at them.
+// 12-bit field, a distance word and its 4-bit field: 11 + 12 + 11 + 4) takes 38. Bits and
+// the window's fill are kept in locals and put back before anything else looks at them.
 std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
   std::uint8_t* const buffer = window_.buffer_;
   std::uint8_t* const full = buffer + kWindowSize;
@@ -76,6 +75,12 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
     bits_.count_ = count;
     bits_.next_ = next;
   };
+  // The member ends once `out` reaches member_end.
+  std::uint8_t* member_end = nullptr;
+  const auto find_member_end = [&] {
+    const std::int64_t room = size - base;
+    member_end = room <= 0 ? buffer : room <= kWindowSize ? buffer + room : full + 1;
+  };
   const auto load = [&] {
     out = buffer + window_.fill_;
     base = window_.flushed_;
@@ -83,9 +88,12 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
     count = bits_.count_;
     next = bits_.next_;
     end = bits_.end_;
+    find_member_end();
   };
+  find_member_end();
 
-  for (; k < stop && base + (out - buffer) < size; ++k) {
+  std::int64_t left = stop - k; // symbols until the next build
+  for (; left > 0 && out < member_end; --left) {
     if (end - next < 8) {
       save();
       DecodeSymbolCarefully();
@@ -100,7 +108,7 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
       count |= 56;
     }
     SymbolLookup::Entry e = ll.Find(bits);
-    if (e & SymbolLookup::kNotLeaf) {
+    if (e & SymbolLookup::kGoesOn) {
       save();
       DecodeSymbolCarefully();
       load();
@@ -159,7 +167,7 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
     }
   }
   save();
-  return k;
+  return stop - left;
 }
 
 } // namespace vorrin
