@@ -151,11 +151,13 @@ void CodeTree::Reset() {
     counts_[At(s)] = 1;
     sorted_[At(s)] = static_cast<std::int16_t>(s);
   }
+  total_ = kCodeSymbols;
 }
 
 void CodeTree::BuildFast() {
   LeafWeights<std::uint32_t> weight;
   const std::uint64_t total = SortLeaves(counts_, sorted_, weight);
+  total_ = static_cast<std::int64_t>(total);
   // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
   if (total < std::numeric_limits<std::uint32_t>::max()) {
     Merge<std::uint32_t>(weight, sorted_, children_);

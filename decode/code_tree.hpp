@@ -37,6 +37,9 @@ public:
   // One more occurrence of `symbol`.
   void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
+  // The sum of the counts at the last build.
+  std::int64_t Total() const { return total_; }
+
   // The tree of the last build: the children of internal node 512 + k at [k]; node 1022
   // is the root.
   const std::array<NodeChildren, kInternalNodes>& Children() const { return children_; }
@@ -55,6 +58,7 @@ protected:
   std::array<std::int32_t, kCodeSymbols> counts_{};
   std::array<std::int16_t, kCodeSymbols> sorted_{};
   std::array<NodeChildren, kInternalNodes> children_{};
+  std::int64_t total_ = kCodeSymbols;
 };
 
 } // namespace vorrin

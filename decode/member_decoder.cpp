@@ -1,5 +1,7 @@
 #include "decode/member_decoder.hpp"
 
+#include <algorithm>
+
 #include "container/member_format.hpp"
 
 namespace vorrin {
@@ -22,8 +24,20 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
       literal_length_tree_.BuildFast();
       distance_tree_.BuildFast();
-      literal_length_lookup_.Take(literal_length_tree_);
-      distance_lookup_.Take(distance_tree_);
+      // A table costs about as much as walking a hundred words: a tree that is expected to
+      // decode fewer before the next build, at the member's rate so far, is walked. (The
+      // symbols are the same either way; only the time differs.)
+      const std::int64_t produced = window_.Produced();
+      const std::int64_t expected = std::min(NextRebuild(k) - k, (size - produced) * k / produced);
+      const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
+      const auto take = [](SymbolLookup& lookup, const CodeTree& tree, std::int64_t symbols) {
+        if (symbols < kWalkBelow)
+          lookup.TakeForWalking(tree);
+        else
+          lookup.Take(tree);
+      };
+      take(literal_length_lookup_, literal_length_tree_, expected);
+      take(distance_lookup_, distance_tree_, expected * matches / k);
       literal_length_ = &literal_length_lookup_;
       distance_ = &distance_lookup_;
     }
@@ -137,8 +151,8 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
     std::int32_t distance;
     if (e & SymbolLookup::kGoesOn) {
       // A word longer than the tables: on one bit at a time, loading bytes as needed.
-      bits >>= SymbolLookup::kTableBits;
-      count -= SymbolLookup::kTableBits;
+      bits >>= SymbolLookup::Length(e);
+      count -= SymbolLookup::Length(e);
       save();
       const std::int32_t slot = dt.WalkOn(bits_, SymbolLookup::Symbol(e));
       distance_tree_.Count(slot);

@@ -32,6 +32,9 @@ public:
   void FinalFlush() { window_.FinalFlush(); }
 
 private:
+  // Fewer symbols than this expected before the next build: the tree is walked, not tabled.
+  static constexpr std::int64_t kWalkBelow = 100;
+
   // Decodes symbols until the member's symbol number `stop` is next or `size` bytes are
   // produced; `k` symbols are decoded so far. Returns the new number of symbols.
   std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);

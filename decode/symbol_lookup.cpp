@@ -44,7 +44,7 @@ void SymbolLookup::Take(const CodeTree& tree) {
       for (std::uint32_t bit = 0; bit < 2; ++bit) {
         const std::int32_t c = child[bit];
         const std::uint32_t at = item.place + bit * half;
-        const Entry inner = last ? kGoesOn | static_cast<Entry>(c) : 0;
+        const Entry inner = last ? kGoesOn | Leaf(c, depth) : 0;
         table_[At(at)] = c < kCodeSymbols ? Leaf(c, depth) : inner;
         next[listed] = {c, at};
         listed += c >= kCodeSymbols ? 1 : 0;
@@ -55,12 +55,17 @@ void SymbolLookup::Take(const CodeTree& tree) {
   }
 }
 
+void SymbolLookup::TakeForWalking(const CodeTree& tree) {
+  children_ = &tree.Children();
+  table_.fill(kGoesOn | Leaf(kRootNode, 0));
+}
+
 std::int32_t SymbolLookup::DecodeSymbol(BitReader& bits) const {
   for (;;) {
     // Whatever stands above the bits at hand, an entry whose word fits in them is the
     // word's own; one whose word goes on past them needs another byte.
     const Entry e = Find(bits.Peek());
-    const int needed = (e & kGoesOn) ? kTableBits : Length(e);
+    const int needed = Length(e);
     if (needed <= bits.Count()) {
       bits.Drop(needed);
       return (e & kGoesOn) ? WalkOn(bits, Symbol(e)) : Symbol(e);

@@ -22,7 +22,7 @@ public:
 
   // An entry, for the bits that index it:
   //  - a leaf: the word's length (bits 16 to 23) and symbol (bits 0 to 15);
-  //  - kGoesOn: the internal node reached after kTableBits bits (bits 0 to 15).
+  //  - kGoesOn: the internal node reached (bits 0 to 15) after the bits in bits 16 to 23.
   using Entry = std::uint32_t;
   static constexpr Entry kGoesOn = 1u << 31;
   static constexpr Entry kMask = (1u << kTableBits) - 1;
@@ -32,6 +32,9 @@ public:
   // Makes the table for the tree of the last build of `tree`. Words longer than the
   // table are walked in the tree itself, which must stay as it is while the table is used.
   void Take(const CodeTree& tree);
+  // The same symbols without making the table: every word is walked from the root. For a
+  // tree that decodes too few symbols before the next build to be worth a table.
+  void TakeForWalking(const CodeTree& tree);
 
   // With at least kTableBits bits at hand (or fewer: see DecodeSymbol): a leaf, or kGoesOn.
   Entry Find(std::uint64_t bits) const { return table_[bits & kMask]; }
@@ -40,8 +43,8 @@ public:
   // while the word goes on past the bits at hand.
   std::int32_t DecodeSymbol(BitReader& bits) const;
 
-  // The rest of a word longer than kTableBits, one bit at a time from `node`, the node that
-  // a kGoesOn entry names; its kTableBits bits are already dropped.
+  // The rest of a word, one bit at a time from `node`, the node that a kGoesOn entry names;
+  // the bits that led there are already dropped.
   std::int32_t WalkOn(BitReader& bits, std::int32_t node) const;
 
 private:
