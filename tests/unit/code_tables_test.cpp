@@ -100,11 +100,20 @@ std::vector<std::int32_t> Symbols(const ReferenceTree& tree, std::mt19937& rng, 
 // Both decoders in lockstep over the same bits, each on its own stream: same symbol, same
 // stream position, same bit within the byte after every symbol. The data ends with the
 // last code word (padded to its byte), so a byte fetched ahead at the end would fault.
+// Both ways of taking a tree: with the table, and walking every word from the root.
 TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
   std::mt19937 rng(9);
-  for (const SampleTree& sample : SampleTrees()) {
+  std::vector<std::pair<const SampleTree*, bool>> ways;
+  const auto samples = SampleTrees();
+  for (const SampleTree& sample : samples)
+    for (const bool walking : {false, true}) ways.emplace_back(&sample, walking);
+  for (const auto& [sample_tree, walking] : ways) {
+    const SampleTree& sample = *sample_tree;
     SymbolLookup lookup;
-    lookup.Take(sample.tree);
+    if (walking)
+      lookup.TakeForWalking(sample.tree);
+    else
+      lookup.Take(sample.tree);
     const auto words = CodeWords(sample.tree);
     for (int offset = 0; offset < 8; ++offset) {
       const auto symbols = Symbols(sample.tree, rng, 400);
@@ -118,7 +127,8 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
       walk_bits.ReadBits(offset);
       lookup_bits.ReadBits(offset);
       for (std::size_t i = 0; i < symbols.size(); ++i) {
-        const std::string where = sample.name + ", offset " + std::to_string(offset) + ", symbol #" + std::to_string(i);
+        const std::string where = sample.name + (walking ? ", walking" : "") + ", offset " +
+                                  std::to_string(offset) + ", symbol #" + std::to_string(i);
         ASSERT_EQ(test::WalkToSymbol(sample.tree, walk_bits), symbols[i]) << where;
         ASSERT_EQ(lookup.DecodeSymbol(lookup_bits), symbols[i]) << where;
         lookup_bits.Sync();
