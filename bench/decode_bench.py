@@ -165,13 +165,18 @@ class WineServer:
                         TMPDIR=os.path.join(prefix, "tmp"), WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.env.pop("DISPLAY", None)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The server first, kept running, so that the prefix's set-up and every run use it
+        # (one left running for the prefix is stopped first).
+        for flag in ("-k", "-w"):
+            subprocess.run([WINE_SERVER, flag], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run_quiet([WINE_SERVER, "-p"], env=self.env)
         run_quiet([WINE_LOADER, "wineboot", "--init"], env=self.env)
-        self.server = subprocess.Popen([WINE_SERVER, "-p", "-f"], env=self.env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
         run_quiet([WINE_SERVER, "-k"], env=self.env)
-        self.server.wait()
+        subprocess.run([WINE_SERVER, "-w"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def wine_contest(args, scratch, corpus_files):
@@ -294,10 +299,11 @@ def main():
             else:
                 result, size = wine_contest(args, scratch, files)
                 print(f"One member of {size:,} bytes (the corpus three times), persistent wine server:\n")
-                print_markdown(["", "wall", "seconds"],
+                print_markdown(["", "wall", "CPU", "wall seconds"],
                                [["win64 expander under wine64 vs the native expander",
-                                 ratio(result["wine64"][0], result["native"][0]), f"{result['wine64'][0]:.3f}"],
-                                ["native expander", "", f"{result['native'][0]:.3f}"]])
+                                 ratio(result["wine64"][0], result["native"][0]),
+                                 ratio(result["wine64"][1], result["native"][1]), f"{result['wine64'][0]:.3f}"],
+                                ["native expander", "", "", f"{result['native'][0]:.3f}"]])
         if "codec" in parts:
             rows = codec_figures(args)
             if rows is None:

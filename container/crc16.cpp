@@ -8,9 +8,12 @@ namespace vorrin {
 
 namespace crc16_detail {
 
-namespace {
-struct TableSet {
-  TableSet() {
+// Made on first use and kept for the run: as a static array the tables would be stored in
+// the Windows program file as initialised data.
+const Table* Tables() {
+  static Table* tables = nullptr;
+  if (tables == nullptr) {
+    tables = new Table[kSlices];
     for (std::uint32_t top = 0; top < 256; ++top) {
       std::uint32_t v = top << 8;
       for (int bit = 0; bit < 8; ++bit) v = (v << 1) ^ ((v & 0x8000u) ? Crc16Register::kGenerator : 0u);
@@ -22,13 +25,7 @@ struct TableSet {
         tables[k][b] = static_cast<std::uint16_t>((v << 8) ^ tables[0][v >> 8]);
       }
   }
-  Table tables[kSlices];
-};
-} // namespace
-
-const Table* Tables() {
-  static const TableSet set;
-  return set.tables;
+  return tables;
 }
 
 namespace {

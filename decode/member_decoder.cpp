@@ -1,7 +1,5 @@
 #include "decode/member_decoder.hpp"
 
-#include <algorithm>
-
 #include "container/member_format.hpp"
 
 namespace vorrin {
@@ -25,19 +23,23 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
       literal_length_tree_.BuildFast();
       distance_tree_.BuildFast();
       // A table costs about as much as walking a hundred words: a tree that is expected to
-      // decode fewer before the next build, at the member's rate so far, is walked. (The
-      // symbols are the same either way; only the time differs.)
+      // decode fewer before the next build is walked. At the member's rate so far, the
+      // rest of the member holds rest * k / produced literal/length symbols, and `matches`
+      // of every k of them are followed by a distance. (The symbols are the same either
+      // way; only the time differs.)
       const std::int64_t produced = window_.Produced();
-      const std::int64_t expected = std::min(NextRebuild(k) - k, (size - produced) * k / produced);
+      const std::int64_t rest = size - produced;
+      const std::int64_t until_build = NextRebuild(k) - k;
       const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
-      const auto take = [](SymbolLookup& lookup, const CodeTree& tree, std::int64_t symbols) {
-        if (symbols < kWalkBelow)
+      const auto take = [](SymbolLookup& lookup, const CodeTree& tree, bool walk) {
+        if (walk)
           lookup.TakeForWalking(tree);
         else
           lookup.Take(tree);
       };
-      take(literal_length_lookup_, literal_length_tree_, expected);
-      take(distance_lookup_, distance_tree_, expected * matches / k);
+      take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
+      take(distance_lookup_, distance_tree_,
+           rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
       literal_length_ = &literal_length_lookup_;
       distance_ = &distance_lookup_;
     }
