@@ -208,8 +208,8 @@ def codec_figures(args):
     if not args.codec_bench or not os.path.exists(args.codec_bench):
         return None
     out = subprocess.run([args.codec_bench, "--benchmark_filter=^Decode/", "--benchmark_format=json",
-                          "--benchmark_min_time=0.5"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         check=True, env=dict(os.environ, VORRIN_BENCH_CORPUS=args.corpus)).stdout
+                          "--benchmark_min_time=0.5", args.corpus], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, check=True).stdout
     ours = {b["name"]: b["bytes_per_second"] / 1e6 for b in json.loads(out)["benchmarks"]}
     rows = []
     for kind, file in (("text", "changelogs.txt"), ("binary", "cmake.elf")):

@@ -210,6 +210,7 @@ TEST(DecoderAgainstReference, AnArchiveCutShortFaultsAtTheSamePoint) {
     const std::size_t blocks = archive.size() / kBlockSize;
     for (std::size_t cut : {std::size_t{kBlockSize}, (blocks / 2) * kBlockSize, blocks * kBlockSize,
                             static_cast<std::size_t>(rng() % archive.size()), archive.size() - 1}) {
+      if (cut >= archive.size()) continue; // a short archive has fewer blocks
       const std::vector<std::uint8_t> cut_archive(archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(cut));
       ExpectSameRun(cut_archive, sample.members, sample.name + ", cut at " + std::to_string(cut));
     }
