@@ -8,8 +8,8 @@ expander. Then, in interleaved rounds, with medians taken:
   - `vorrin test` against `gzip -t`;
   - a tree of 20,000 small files cut from the corpus, one member each: the expander and
     `vorrin extract` against `tar -xzf` of the same tree, `vorrin test` against `gzip -t`;
-  - one large member (the corpus three times): the win64 expander under wine64, with a
-    wine server kept running, against the native expander;
+  - the win64 expander under wine64, with one wine server kept running, against the native
+    expander: on each corpus file, and on one large member (the corpus three times);
   - the codec in memory: codec_bench's decode figures beside zlib's inflate of the same
     bytes (Python's zlib), when codec_bench is built.
 Ratios are our time over the peer's: below 1 means ours is faster. Wall-clock and CPU
@@ -99,10 +99,11 @@ def pack(vorrin, stub, inputs, output, cwd):
     return output
 
 
-def file_contest(args, scratch, path):
+def file_contest(args, scratch, path, wine):
     name = os.path.basename(path)
     corpus = os.path.dirname(path)
     sfx = pack(args.vorrin, args.expander, [name], os.path.join(scratch, name + ".sfx"), corpus)
+    exe = pack(args.vorrin, args.win64_expander, [name], os.path.join(scratch, name + ".exe"), corpus) if wine else None
     gz = os.path.join(scratch, name + ".gz")
     zst = os.path.join(scratch, name + ".zst")
     with open(gz, "wb") as out:
@@ -111,14 +112,17 @@ def file_contest(args, scratch, path):
         run_quiet(["zstd", "-3", "-q", "-c", path], stdout=out)
     c = Contest(scratch)
     c.add("expander", lambda out: timed([sfx], cwd=out))
+    if wine:
+        c.add("wine64", lambda out: timed([WINE_LOADER, exe], cwd=out, env=wine.env))
     c.add("extract", lambda out: timed([args.vorrin, "extract", sfx, "-C", out, "-q"]))
     c.add("gzip -dc", lambda out: timed(["gzip", "-dc", gz], stdout_path=os.path.join(out, name)))
     c.add("zstd -dc", lambda out: timed(["zstd", "-dc", "-q", zst], stdout_path=os.path.join(out, name)))
     c.add("test", lambda out: timed([args.vorrin, "test", sfx, "-q"]))
     c.add("gzip -t", lambda out: timed(["gzip", "-t", gz]))
     result = c.run(args.runs)
-    for f in (sfx, gz, zst):
-        os.remove(f)
+    for f in (sfx, gz, zst, exe):
+        if f:
+            os.remove(f)
     return result
 
 
@@ -179,7 +183,7 @@ class WineServer:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def wine_contest(args, scratch, corpus_files):
+def wine_contest(args, scratch, corpus_files, wine):
     source = os.path.join(scratch, "large")
     os.makedirs(source)
     with open(os.path.join(source, "corpus3.bin"), "wb") as f:
@@ -190,14 +194,10 @@ def wine_contest(args, scratch, corpus_files):
     native = pack(args.vorrin, args.expander, ["corpus3.bin"], os.path.join(scratch, "large.sfx"), source)
     win64 = pack(args.vorrin, args.win64_expander, ["corpus3.bin"], os.path.join(scratch, "large.exe"), source)
     shutil.rmtree(source)
-    wine = WineServer(args.wine_prefix or os.path.join(scratch, "wine"))
-    try:
-        c = Contest(scratch)
-        c.add("native", lambda out: timed([native], cwd=out))
-        c.add("wine64", lambda out: timed([WINE_LOADER, win64], cwd=out, env=wine.env))
-        result = c.run(args.runs)
-    finally:
-        wine.close()
+    c = Contest(scratch)
+    c.add("native", lambda out: timed([native], cwd=out))
+    c.add("wine64", lambda out: timed([WINE_LOADER, win64], cwd=out, env=wine.env))
+    result = c.run(args.runs)
     os.remove(native)
     os.remove(win64)
     return result, size
@@ -266,55 +266,67 @@ def main():
         sys.exit(f"no files in {args.corpus}")
 
     with tempfile.TemporaryDirectory(prefix="vorrin-decode-bench-") as scratch:
-        if "files" in parts:
-            results = {}
-            for path in files:
-                results[os.path.basename(path)] = file_contest(args, scratch, path)
-                print(f"measured {os.path.basename(path)}", file=sys.stderr)
-            names = list(results)
-            total = {cmd: tuple(sum(results[n][cmd][i] for n in names) for i in (0, 1)) for cmd in results[names[0]]}
-            columns = [results[n] for n in names] + [total]
-            for i, kind in ((0, "wall"), (1, "CPU")):
-                rows = [[f"{label}, {kind} time vs `{peer}`"] + [ratio(col[ours][i], col[peer][i]) for col in columns]
-                        for label, ours, peer in (("native expander", "expander", "gzip -dc"),
-                                                  ("`vorrin extract`", "extract", "gzip -dc"),
-                                                  ("`vorrin test`", "test", "gzip -t"),
-                                                  ("`zstd -dc` (reference)", "zstd -dc", "gzip -dc"))]
-                rows.append([f"`gzip -dc`, {kind} seconds"] + [f"{col['gzip -dc'][i]:.3f}" for col in columns])
-                print_markdown(["", *names, "total"], rows)
-        if "tree" in parts:
-            result, total_bytes = tree_contest(args, scratch, files)
-            print(f"Tree of {TREE_FILES:,} files, {total_bytes:,} bytes:\n")
-            rows = []
-            for label, ours, peer in (("native expander", "expander", "tar -xzf"),
-                                      ("`vorrin extract`", "extract", "tar -xzf"),
-                                      ("`vorrin test`", "test", "gzip -t")):
-                wall, cpu = result[ours]
-                rows.append([f"{label} vs `{peer}`", ratio(wall, result[peer][0]), ratio(cpu, result[peer][1]),
-                             f"{total_bytes / wall / 1e6:.0f}"])
-            print_markdown(["", "wall", "CPU", "MB/s (wall)"], rows)
+        wine = None
         if "wine" in parts:
-            if not os.path.exists(args.win64_expander) or not os.path.exists(WINE_LOADER):
-                print(f"wine64 or {args.win64_expander} missing: skipped\n")
+            if os.path.exists(args.win64_expander) and os.path.exists(WINE_LOADER):
+                wine = WineServer(args.wine_prefix or os.path.join(scratch, "wine"))
             else:
-                result, size = wine_contest(args, scratch, files)
-                print(f"One member of {size:,} bytes (the corpus three times), persistent wine server:\n")
-                print_markdown(["", "wall", "CPU", "wall seconds"],
-                               [["win64 expander under wine64 vs the native expander",
-                                 ratio(result["wine64"][0], result["native"][0]),
-                                 ratio(result["wine64"][1], result["native"][1]), f"{result['wine64'][0]:.3f}"],
-                                ["native expander", "", "", f"{result['native'][0]:.3f}"]])
-        if "codec" in parts:
-            rows = codec_figures(args)
-            if rows is None:
-                print("codec_bench not built: in-memory figures skipped\n")
-            else:
-                print("In memory, 4 MiB samples (MB/s of plain bytes), against zlib's inflate of level 6:\n")
-                print_markdown(["sample", "ours MB/s", "inflate MB/s", "inflate / ours"],
-                               [[name, f"{ours:.0f}", f"{inflate:.0f}", f"{inflate / ours:.2f}x"]
-                                for name, ours, inflate in rows])
+                print(f"wine64 or {args.win64_expander} missing: the win64 expander is not timed\n")
+        try:
+            run_parts(args, parts, files, scratch, wine)
+        finally:
+            if wine:
+                wine.close()
     print(f"Medians of {args.runs} interleaved rounds; ratios are our time over the peer's (below 1: ours faster).")
 
+
+def run_parts(args, parts, files, scratch, wine):
+    if "files" in parts:
+        results = {}
+        for path in files:
+            results[os.path.basename(path)] = file_contest(args, scratch, path, wine)
+            print(f"measured {os.path.basename(path)}", file=sys.stderr)
+        names = list(results)
+        total = {cmd: tuple(sum(results[n][cmd][i] for n in names) for i in (0, 1)) for cmd in results[names[0]]}
+        columns = [results[n] for n in names] + [total]
+        contests = [("native expander", "expander", "`gzip -dc`"), ("`vorrin extract`", "extract", "`gzip -dc`"),
+                    ("`vorrin test`", "test", "`gzip -t`"), ("`zstd -dc` (reference)", "zstd -dc", "`gzip -dc`")]
+        if wine:
+            contests.append(("win64 expander under wine64", "wine64", "the native expander"))
+        peers = {"`gzip -dc`": "gzip -dc", "`gzip -t`": "gzip -t", "the native expander": "expander"}
+        for i, kind in ((0, "wall"), (1, "CPU")):
+            rows = [[f"{label}, {kind} time vs {peer}"] + [ratio(col[ours][i], col[peers[peer]][i]) for col in columns]
+                    for label, ours, peer in contests]
+            rows.append([f"`gzip -dc`, {kind} seconds"] + [f"{col['gzip -dc'][i]:.3f}" for col in columns])
+            print_markdown(["", *names, "total"], rows)
+    if "tree" in parts:
+        result, total_bytes = tree_contest(args, scratch, files)
+        print(f"Tree of {TREE_FILES:,} files, {total_bytes:,} bytes:\n")
+        rows = []
+        for label, ours, peer in (("native expander", "expander", "tar -xzf"),
+                                  ("`vorrin extract`", "extract", "tar -xzf"),
+                                  ("`vorrin test`", "test", "gzip -t")):
+            wall, cpu = result[ours]
+            rows.append([f"{label} vs `{peer}`", ratio(wall, result[peer][0]), ratio(cpu, result[peer][1]),
+                         f"{total_bytes / wall / 1e6:.0f}"])
+        print_markdown(["", "wall", "CPU", "MB/s (wall)"], rows)
+    if wine:
+        result, size = wine_contest(args, scratch, files, wine)
+        print(f"One member of {size:,} bytes (the corpus three times), persistent wine server:\n")
+        print_markdown(["", "wall", "CPU", "wall seconds"],
+                       [["win64 expander under wine64 vs the native expander",
+                         ratio(result["wine64"][0], result["native"][0]),
+                         ratio(result["wine64"][1], result["native"][1]), f"{result['wine64'][0]:.3f}"],
+                        ["native expander", "", "", f"{result['native'][0]:.3f}"]])
+    if "codec" in parts:
+        rows = codec_figures(args)
+        if rows is None:
+            print("codec_bench not built: in-memory figures skipped\n")
+        else:
+            print("In memory, 4 MiB samples (MB/s of plain bytes, CPU time), against zlib's inflate of level 6:\n")
+            print_markdown(["sample", "ours MB/s", "inflate MB/s", "inflate / ours"],
+                           [[name, f"{ours:.0f}", f"{inflate:.0f}", f"{inflate / ours:.2f}x"]
+                            for name, ours, inflate in rows])
 
 if __name__ == "__main__":
     main()
