@@ -33,7 +33,7 @@
 // first entry taken becomes child[1], the second child[0], and the new node gets the next
 // number; the last one made, node 1022, is the root.
 //
-// Weights. A leaf weighs its count, below 2^31; the root weighs the sum of all counts.
+// Weights. A leaf weighs its count, at most 2^31; the root weighs the sum of all counts.
 // In a member that sum is 512 plus the symbols decoded so far, below 2^32, and 32-bit
 // weights serve; wider ones are used only when the counts add up to more.
 #include "decode/code_tree.hpp"
@@ -58,14 +58,14 @@ using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 // where they were or move a few places; one that moves further (as at a member's first
 // builds, where a few symbols leave many of count 1 behind) finds its place by bisection
 // and the ones it passes move up in one block.
-std::uint64_t SortLeaves(const std::array<std::int32_t, kCodeSymbols>& counts,
+std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
   constexpr int kNearby = 8;
   weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = 0;
   for (int p = 0; p < kCodeSymbols; ++p) {
     const std::int16_t symbol = sorted[At(p)];
-    const auto count = static_cast<std::uint32_t>(counts[At(symbol)]);
+    const std::uint32_t count = counts[At(symbol)];
     total += count;
     if (weight[At(p + 1)] >= count) {
       weight[At(p + 2)] = count;

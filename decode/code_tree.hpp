@@ -35,6 +35,8 @@ public:
   void BuildFast();
 
   // One more occurrence of `symbol`.
+  // A member shorter than 2^31 bytes takes a count from 1 to at most 2^31, which an
+  // unsigned 32-bit count holds without wrapping.
   void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
   // The sum of the counts at the last build.
@@ -55,7 +57,7 @@ protected:
   // sorted order of the previous build, heaviest first (a symbol's place there, its rank,
   // breaks ties between equal counts). Protected for the tests' reference build, which
   // works on the same arrays.
-  std::array<std::int32_t, kCodeSymbols> counts_{};
+  std::array<std::uint32_t, kCodeSymbols> counts_{};
   std::array<std::int16_t, kCodeSymbols> sorted_{};
   std::array<NodeChildren, kInternalNodes> children_{};
   std::int64_t total_ = kCodeSymbols;

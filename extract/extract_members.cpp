@@ -26,7 +26,7 @@ public:
 void RefuseUnsafeName(const std::string& name) {
   if (IsSafeMemberName(name)) return;
   console::Write("Unsafe name : ");
-  console::Write(name);
+  console::WriteArchiveText(name);
   console::Write(console::kBell);
   console::WriteLine();
   EndRun(2);

@@ -13,7 +13,7 @@
 namespace vorrin::test {
 
 // A symbol's code word: `length` bits, the first bit read (at the root) being the most
-// significant of `bits`. Counts below 2^31 keep every tree well under 64 levels deep.
+// significant of `bits`. Counts up to 2^31 keep every tree well under 64 levels deep.
 struct CodeWord {
   std::uint64_t bits = 0;
   int length = 0;
@@ -67,9 +67,11 @@ public:
   //     (at place n) and join the last two entries into the next internal node.
   void Merge(int n);
 
-  void SetCount(std::int32_t symbol, std::int32_t count) { counts_[static_cast<std::size_t>(symbol)] = count; }
+  void SetCount(std::int32_t symbol, std::int64_t count) {
+    counts_[static_cast<std::size_t>(symbol)] = static_cast<std::uint32_t>(count);
+  }
 
-  const std::array<std::int32_t, kCodeSymbols>& Counts() const { return counts_; }
+  const std::array<std::uint32_t, kCodeSymbols>& Counts() const { return counts_; }
   // Each symbol's rank: its place in the sorted order of the last build.
   std::array<std::int32_t, kCodeSymbols> Ranks() const;
   // The working list of Build; after a Build its first entry is the root.

@@ -201,7 +201,7 @@ TEST(CodeTreeBuild, SuccessiveBuildsAreOptimalStableAndDecodable) {
     for (int s = 0; s < kCodeSymbols; ++s) {
       const auto count = tree.Counts()[static_cast<std::size_t>(s)];
       weights.push_back(count);
-      cost += count * words[static_cast<std::size_t>(s)].length;
+      cost += std::int64_t{count} * words[static_cast<std::size_t>(s)].length;
       list.push_back(words[static_cast<std::size_t>(s)]);
       symbols.push_back(s);
     }

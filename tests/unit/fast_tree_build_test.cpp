@@ -70,6 +70,7 @@ public:
     ASSERT_EQ(std::vector<std::int32_t>(built.begin(), built.end()), std::vector<std::int32_t>(ranks.begin(), ranks.end()));
   }
   const ReferenceTree& Fast() const { return fast_; }
+  const ReferenceTree& Reference() const { return reference_; }
 
 private:
   ReferenceTree fast_;
@@ -208,6 +209,19 @@ TEST(FastTreeBuild, BuildsAlongAMember) {
       trees.Count(source.symbol(rng, k));
     }
   }
+}
+
+// A member just short of 2^31 bytes, all one literal, takes that symbol's count from 1 to
+// 2^31: one past the largest signed 32-bit value. The count and both builds must take it.
+TEST(FastTreeBuild, CountReachesTwoToThe31) {
+  TwinTrees trees;
+  std::vector<std::int32_t> counts(kCodeSymbols, 1);
+  counts[65] = kMaxCount;
+  trees.SetCounts(counts);
+  trees.Count(65);
+  EXPECT_EQ(trees.Fast().Counts()[65], std::uint32_t{1} << 31);
+  trees.BuildAndCompare("count 2^31");
+  EXPECT_EQ(trees.Reference().Nodes()[At(kRootNode)].weight, (std::int64_t{1} << 31) + kCodeSymbols - 1);
 }
 
 } // namespace
