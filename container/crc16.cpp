@@ -8,23 +8,23 @@ namespace vorrin {
 
 namespace crc16_detail {
 
-// Made on first use and kept for the run: as a static array the tables would be stored in
-// the Windows program file as initialised data.
+// Made on first use (once, whatever the threads) and kept for the run: as a static array
+// the tables would be stored in the Windows program file as initialised data.
 const Table* Tables() {
-  static Table* tables = nullptr;
-  if (tables == nullptr) {
-    tables = new Table[kSlices];
+  static const Table* const tables = [] {
+    auto* made = new Table[kSlices];
     for (std::uint32_t top = 0; top < 256; ++top) {
       std::uint32_t v = top << 8;
       for (int bit = 0; bit < 8; ++bit) v = (v << 1) ^ ((v & 0x8000u) ? Crc16Register::kGenerator : 0u);
-      tables[0][top] = static_cast<std::uint16_t>(v);
+      made[0][top] = static_cast<std::uint16_t>(v);
     }
     for (int k = 1; k < kSlices; ++k)
       for (std::uint32_t b = 0; b < 256; ++b) {
-        const std::uint32_t v = tables[k - 1][b];
-        tables[k][b] = static_cast<std::uint16_t>((v << 8) ^ tables[0][v >> 8]);
+        const std::uint32_t v = made[k - 1][b];
+        made[k][b] = static_cast<std::uint16_t>((v << 8) ^ made[0][v >> 8]);
       }
-  }
+    return made;
+  }();
   return tables;
 }
 
