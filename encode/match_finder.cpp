@@ -8,9 +8,9 @@
 
 namespace vorrin {
 
-MatchFinder::MatchFinder(std::span<const std::uint8_t> data)
-    : data_(data),
-      hashable_end_(data.size() >= 3 ? data.size() - 2 : 0),
+MatchFinder::MatchFinder(const InputWindow& window)
+    : window_(window),
+      hashable_end_(window.size() >= 3 ? window.size() - 2 : 0),
       head_(std::size_t{1} << kHashBits, -1),
       previous_(kChainMask + 1, -1) {}
 
@@ -44,16 +44,16 @@ MatchCandidate MatchFinder::Find(std::size_t position, int max_chain, int nice_l
                                  int longer_than) const {
   MatchCandidate best;
   if (position >= hashable_end_) return best;
-  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, data_.size() - position));
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, window_.size() - position));
   int best_length = std::max(longer_than, kMinLength - 1);
   if (best_length >= limit) return best;
-  const std::uint8_t* here = data_.data() + position;
+  const std::uint8_t* here = window_.At(position);
   // The oldest position in reach; never below 0, so that it also stops at a chain's end (-1).
   const std::int32_t oldest = position > kMaxDistance ? static_cast<std::int32_t>(position) - kMaxDistance : 0;
 
   std::int32_t candidate = head_[Hash(position)];
   for (int tries = max_chain; candidate >= oldest && tries > 0; --tries) {
-    const std::uint8_t* there = data_.data() + candidate;
+    const std::uint8_t* there = window_.At(static_cast<std::size_t>(candidate));
     // Only a match longer than the best so far counts: test the two bytes that would end
     // it first, then the two it starts with.
     if (Load16(there + best_length - 1) == Load16(here + best_length - 1) && Load16(there) == Load16(here)) {
@@ -72,8 +72,8 @@ MatchCandidate MatchFinder::Find(std::size_t position, int max_chain, int nice_l
 int MatchFinder::FindCheapest(std::size_t position, int max_chain, int nice_length, const std::uint32_t* slot_prices,
                               MatchCandidate* out) const {
   if (position >= hashable_end_) return 0;
-  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, data_.size() - position));
-  const std::uint8_t* here = data_.data() + position;
+  const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, window_.size() - position));
+  const std::uint8_t* here = window_.At(position);
   // The oldest position in reach; never below 0, so that it also stops at a chain's end (-1).
   const std::int32_t oldest = position > kMaxDistance ? static_cast<std::int32_t>(position) - kMaxDistance : 0;
   std::uint32_t prices[kMaxCandidates];
@@ -81,7 +81,7 @@ int MatchFinder::FindCheapest(std::size_t position, int max_chain, int nice_leng
 
   std::int32_t candidate = head_[Hash(position)];
   for (int tries = max_chain; candidate >= oldest && tries > 0; --tries) {
-    const std::uint8_t* there = data_.data() + candidate;
+    const std::uint8_t* there = window_.At(static_cast<std::size_t>(candidate));
     const std::size_t next = static_cast<std::size_t>(candidate) & kChainMask;
     const int distance = static_cast<int>(position - static_cast<std::size_t>(candidate));
     const std::uint32_t price = slot_prices[(distance - 1) >> 4];

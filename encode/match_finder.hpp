@@ -1,14 +1,17 @@
 // Finds earlier occurrences of the bytes at a position within the last 8192 bytes:
 // hash chains over 3-byte prefixes. Positions are added in increasing order; a search at
-// a position sees exactly the positions added before it.
+// a position sees exactly the positions added before it. The bytes come from an
+// InputWindow, which must hold the 8192 bytes before a searched position and the longest
+// match's length after it (or up to the member's end).
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <vector>
+
+#include "encode/input_window.hpp"
 
 namespace vorrin {
 
@@ -21,7 +24,7 @@ class MatchFinder {
 public:
   static constexpr int kMinLength = 3;
 
-  explicit MatchFinder(std::span<const std::uint8_t> data);
+  explicit MatchFinder(const InputWindow& window);
 
   // Adds every position below `position` that is neither added nor skipped yet.
   void InsertUpTo(std::size_t position) {
@@ -54,9 +57,9 @@ private:
   static constexpr std::size_t kChainMask = 8192 - 1; // ring of the window's positions
 
   std::uint32_t Hash(std::size_t position) const {
-    const std::uint8_t* p = data_.data() + position;
+    const std::uint8_t* p = window_.At(position);
     std::uint32_t key;
-    if (std::endian::native == std::endian::little && position + 4 <= data_.size()) {
+    if (std::endian::native == std::endian::little && position + 4 <= window_.end()) {
       // One load of four bytes, the fourth masked off: the same key as below.
       std::memcpy(&key, p, 4);
       key &= 0xFFFFFFu;
@@ -72,7 +75,7 @@ private:
   }
   int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) const;
 
-  std::span<const std::uint8_t> data_;
+  const InputWindow& window_;
   std::size_t hashable_end_; // positions with 3 bytes left
   std::size_t next_insert_ = 0;
   std::vector<std::int32_t> head_;     // newest position per hash, -1 for none

@@ -4,8 +4,8 @@
 
 namespace vorrin {
 
-MatchTable::MatchTable(std::span<const std::uint8_t> data, int max_chain, int nice_length)
-    : data_(data), finder_(data), max_chain_(max_chain), nice_length_(nice_length), offsets_{0} {}
+MatchTable::MatchTable(const InputWindow& window, int max_chain, int nice_length)
+    : size_(window.size()), finder_(window), max_chain_(max_chain), nice_length_(nice_length), offsets_{0} {}
 
 void MatchTable::DropBefore(std::size_t position) {
   if (position <= base_) return;
@@ -18,7 +18,7 @@ void MatchTable::DropBefore(std::size_t position) {
 }
 
 void MatchTable::SearchUpTo(std::size_t position, const std::uint32_t* slot_prices) {
-  position = std::min(position, data_.size());
+  position = std::min(position, size_);
   MatchCandidate found[MatchFinder::kMaxCandidates];
   for (; searched_end_ < position; ++searched_end_) {
     if (long_match_.length > nice_length_) {

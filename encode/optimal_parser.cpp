@@ -22,6 +22,8 @@ constexpr std::size_t kMaxStretch = std::size_t{1} << 18;
 // match cut short by its end, are priced again with the next stretch: a path cut at an
 // arbitrary end is poor there.
 constexpr std::size_t kStretchTail = 256;
+constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
+constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
 
 // The cheapest way to reach one position of the stretch: its cost from the stretch's
 // start, and the token that arrives there.
@@ -39,14 +41,18 @@ std::int32_t NextRebuild(std::int32_t k) {
 
 class OptimalParser {
 public:
-  OptimalParser(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder)
-      : data_(data), settings_(settings), encoder_(encoder), matches_(data, settings.max_chain, settings.nice_length) {}
+  OptimalParser(MemberStream& stream, const OptimalSettings& settings)
+      : stream_(stream), window_(stream.window()), size_(stream.size()), settings_(settings),
+        encoder_(stream.encoder()), matches_(window_, settings.max_chain, settings.nice_length) {}
 
   void Run() {
     std::size_t pos = 0;
-    while (pos < data_.size()) {
+    while (pos < size_) {
       const std::int32_t budget = NextRebuild(encoder_.SymbolCount()) - encoder_.SymbolCount();
-      const std::size_t end = pos + StretchFor(budget, data_.size() - pos);
+      const std::size_t end = pos + StretchFor(budget, size_ - pos);
+      // The searches reach back a window's length from the stretch's start and up to a
+      // longest match past its end.
+      stream_.Ensure(pos > kHistory ? pos - kHistory : 0, end + kLookahead);
       prices_.Take(encoder_);
       matches_.DropBefore(pos);
       matches_.SearchUpTo(end, prices_.SlotPrices());
@@ -68,7 +74,7 @@ private:
     const std::size_t n = end - start;
     arrivals_.assign(n + 1, Arrival{kUnreached, 0, 0});
     arrivals_[0].cost = 0;
-    const std::uint8_t* bytes = data_.data() + start;
+    const std::uint8_t* bytes = window_.At(start);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t here = arrivals_[i].cost;
       Relax(i + 1, here + prices_.Literal(bytes[i]), 0, 0);
@@ -105,10 +111,10 @@ private:
     path_.clear();
     for (std::size_t at = end - start; at > 0;) {
       const Arrival& a = arrivals_[at];
-      path_.push_back(a.length == 0 ? LiteralToken(data_[start + at - 1]) : MatchToken(a.length, a.distance));
+      path_.push_back(a.length == 0 ? LiteralToken(window_[start + at - 1]) : MatchToken(a.length, a.distance));
       at -= a.length == 0 ? 1 : a.length;
     }
-    const bool cut = end < data_.size();
+    const bool cut = end < size_;
     const std::int32_t stop = NextRebuild(encoder_.SymbolCount());
     std::size_t pos = start;
     for (auto t = path_.rbegin(); t != path_.rend(); ++t) {
@@ -123,7 +129,9 @@ private:
     return pos;
   }
 
-  std::span<const std::uint8_t> data_;
+  MemberStream& stream_;
+  const InputWindow& window_;
+  std::size_t size_;
   OptimalSettings settings_;
   MemberEncoder& encoder_;
   MatchTable matches_;
@@ -136,8 +144,8 @@ private:
 
 } // namespace
 
-void ParseOptimal(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder) {
-  OptimalParser(data, settings, encoder).Run();
+void ParseOptimal(MemberStream& stream, const OptimalSettings& settings) {
+  OptimalParser(stream, settings).Run();
 }
 
 } // namespace vorrin

@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "encode/member_encoder.hpp"
+#include "encode/member_stream.hpp"
 
 namespace vorrin {
 
@@ -20,6 +19,6 @@ struct OptimalSettings {
   int nice_length; // a match this long ends the search and is taken whole, not cut shorter
 };
 
-void ParseOptimal(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder);
+void ParseOptimal(MemberStream& stream, const OptimalSettings& settings);
 
 } // namespace vorrin

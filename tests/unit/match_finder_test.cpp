@@ -33,7 +33,10 @@ struct Found {
 using SlotPrices = std::array<std::uint32_t, kCodeSymbols>;
 
 Found FindAt(const std::vector<std::uint8_t>& data, std::size_t at, const SlotPrices& prices) {
-  MatchFinder finder(data);
+  SpanSource source(data.data(), data.size());
+  InputWindow window(source, data.size());
+  window.Ensure(0, data.size());
+  MatchFinder finder(window);
   finder.InsertUpTo(at);
   Found f{};
   f.count = finder.FindCheapest(at, 1024, 4352, prices.data(), f.out.data());
