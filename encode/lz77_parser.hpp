@@ -22,7 +22,7 @@ enum class ParseKind { Greedy, Lazy, Optimal };
 
 struct ParseSettings {
   ParseKind kind;
-  int max_chain;   // earlier positions tried per search
+  int max_chain;   // earlier positions tried per search (optimal: tree nodes)
   int nice_length; // a match this long ends the search
   int good_length; // lazy: with a match this long in hand, the look-ahead tries a quarter of the chain
   int max_lazy;    // lazy: a match this long is taken without looking ahead

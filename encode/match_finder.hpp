@@ -1,5 +1,5 @@
-// Finds earlier occurrences of the bytes at a position within the last 8192 bytes:
-// hash chains over 3-byte prefixes. Positions are added in increasing order; a search at
+// Finds earlier occurrences of the bytes at a position within the last 8192 bytes for the
+// greedy and lazy parses: hash chains over 3-byte prefixes. Positions are added in increasing order; a search at
 // a position sees exactly the positions added before it. The bytes come from an
 // InputWindow, which must hold the 8192 bytes before a searched position and the longest
 // match's length after it (or up to the member's end).
@@ -19,6 +19,10 @@ struct MatchCandidate {
   int length = 0; // 0: none found
   int distance = 0;
 };
+
+// How many bytes from `a` and `b` on are equal, up to `limit`; from `from` on, the bytes
+// before it being known to be equal.
+int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int from, int limit);
 
 class MatchFinder {
 public:
@@ -42,16 +46,6 @@ public:
   // Length 0 when there is none of at least kMinLength.
   MatchCandidate Find(std::size_t position, int max_chain, int nice_length, int longer_than) const;
 
-  // The matches at `position` worth pricing, by length and by price: each one found is
-  // kept unless another is at least as long and costs at most as much, its distance slot
-  // priced by `slot_prices` (bits per slot). Lengths and prices both rise through `out`, so
-  // for every length the first entry that reaches it is the cheapest. Tries at most
-  // `max_chain` earlier positions and stops at the first match of `nice_length` or more.
-  // Writes at most kMaxCandidates to `out` and returns how many.
-  static constexpr int kMaxCandidates = 64;
-  int FindCheapest(std::size_t position, int max_chain, int nice_length, const std::uint32_t* slot_prices,
-                   MatchCandidate* out) const;
-
 private:
   static constexpr int kHashBits = 15;
   static constexpr std::size_t kChainMask = 8192 - 1; // ring of the window's positions
@@ -73,7 +67,6 @@ private:
     previous_[position & kChainMask] = head_[h];
     head_[h] = static_cast<std::int32_t>(position);
   }
-  int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) const;
 
   const InputWindow& window_;
   std::size_t hashable_end_; // positions with 3 bytes left

@@ -15,7 +15,7 @@
 namespace vorrin {
 
 struct OptimalSettings {
-  int max_chain;   // earlier positions tried per search
+  int max_depth;   // tree nodes tried per search
   int nice_length; // a match this long ends the search and is taken whole, not cut shorter
 };
 
