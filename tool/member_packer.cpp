@@ -67,6 +67,7 @@ public:
         lock.unlock();
         for_workers_.notify_all();
         sink.Coded(piece.data(), piece.size());
+        if (waiting) waiting();
         lock.lock();
       }
     }
@@ -151,7 +152,7 @@ private:
     std::unique_lock lock(mutex_);
     // Members ahead of the writer's wait while too much is waiting; the writer's own never.
     for_workers_.wait(lock, [&] {
-      return stop_ || &job == &jobs_.front() || waiting_bytes_ == 0 || waiting_bytes_ + count <= kWaitingBytes;
+      return stop_ || &job == &jobs_.front() || waiting_bytes_ == 0 || waiting_bytes_ + count <= owner_.most_waiting_;
     });
     if (stop_) throw Stopped{};
     waiting_bytes_ += count;
@@ -174,8 +175,8 @@ private:
 };
 
 MemberPacker::MemberPacker(const std::vector<PlannedMember>& members, int level, int jobs,
-                           std::function<void(std::size_t)> on_read)
-    : members_(members), level_(level), on_read_(std::move(on_read)) {
+                           std::function<void(std::size_t)> on_read, std::size_t waiting_bytes)
+    : members_(members), level_(level), most_waiting_(waiting_bytes), on_read_(std::move(on_read)) {
   if (jobs > 1) workers_ = std::make_unique<Workers>(*this, static_cast<std::size_t>(jobs));
 }
 

@@ -37,15 +37,16 @@ public:
 
   // `members` and `level` as the archive has them; `jobs` threads code (1: the writer's
   // own, none started). `on_read` hears of every piece of contents read, with its size,
-  // from whichever thread reads it.
+  // from whichever thread reads it. `waiting_bytes` bounds the coded bytes waiting.
   MemberPacker(const std::vector<PlannedMember>& members, int level, int jobs,
-               std::function<void(std::size_t)> on_read);
+               std::function<void(std::size_t)> on_read, std::size_t waiting_bytes = kWaitingBytes);
   ~MemberPacker();
   MemberPacker(const MemberPacker&) = delete;
   MemberPacker& operator=(const MemberPacker&) = delete;
 
   // Hands over the file member `members[index]`: called for each file member in order,
-  // once. `waiting` is called now and then while the writer waits for the workers.
+  // once. `waiting` is called now and then while the writer waits for the workers or takes
+  // a long member's pieces, to show progress.
   // Raises the member's failure.
   void Take(std::size_t index, PackedMemberSink& sink, const std::function<void()>& waiting);
 
@@ -54,6 +55,7 @@ private:
 
   const std::vector<PlannedMember>& members_;
   int level_;
+  std::size_t most_waiting_;
   std::function<void(std::size_t)> on_read_;
   std::unique_ptr<Workers> workers_; // none with one job
 };
