@@ -24,22 +24,6 @@ std::uint16_t Load16(const std::uint8_t* p) {
 
 } // namespace
 
-int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int from, int limit) {
-  int n = from;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time; the first differing byte is the lowest differing one.
-    while (n + 8 <= limit) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a + n, 8);
-      std::memcpy(&y, b + n, 8);
-      if (x != y) return n + std::countr_zero(x ^ y) / 8;
-      n += 8;
-    }
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
 MatchCandidate MatchFinder::Find(std::size_t position, int max_chain, int nice_length,
                                  int longer_than) const {
   MatchCandidate best;

@@ -22,7 +22,21 @@ struct MatchCandidate {
 
 // How many bytes from `a` and `b` on are equal, up to `limit`; from `from` on, the bytes
 // before it being known to be equal.
-int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int from, int limit);
+inline int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int from, int limit) {
+  int n = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time; the first differing byte is the lowest differing one.
+    while (n + 8 <= limit) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + std::countr_zero(x ^ y) / 8;
+      n += 8;
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
 
 class MatchFinder {
 public:
