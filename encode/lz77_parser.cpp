@@ -4,8 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "container/block_writer.hpp"
-#include "decode/member_decoder.hpp"
+#include "container/member_format.hpp"
 #include "encode/match_finder.hpp"
 #include "encode/optimal_parser.hpp"
 
@@ -110,9 +109,19 @@ void CompressMember(ByteSource& source, std::size_t size, int level, ByteSink& o
   stream.Finish();
 }
 
+namespace {
+
+class VectorSink final : public ByteSink {
+public:
+  void Write(const std::uint8_t* data, std::size_t count) override { bytes.insert(bytes.end(), data, data + count); }
+  std::vector<std::uint8_t> bytes;
+};
+
+} // namespace
+
 std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level) {
   SpanSource source(data.data(), data.size());
-  MemorySink out;
+  VectorSink out;
   CompressMember(source, data.size(), level, out);
   return std::move(out.bytes);
 }

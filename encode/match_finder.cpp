@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "decode/member_decoder.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "container/member_format.hpp"
 #include "encode/input_window.hpp"
 
 namespace vorrin {
@@ -62,7 +63,7 @@ public:
 
 private:
   static constexpr int kHashBits = 15;
-  static constexpr std::size_t kChainMask = 8192 - 1; // ring of the window's positions
+  static constexpr std::size_t kChainMask = kMaxDistance - 1; // ring of the window's positions
 
   std::uint32_t Hash(std::size_t position) const {
     const std::uint8_t* p = window_.At(position);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decode/member_decoder.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 namespace {
@@ -61,7 +61,7 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
       if (there[0] == here[0] && there[1] == here[1]) {
         const int distance = static_cast<int>(position - static_cast<std::size_t>(newest_pair));
         found = Keep(out, prices, found, CommonLength(there, here, 2, limit), distance,
-                     slot_prices[(distance - 1) >> 4]);
+                     slot_prices[DistanceSlot(distance)]);
       }
     }
   }
@@ -88,7 +88,7 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
     if constexpr (kKeep) {
       if (length >= kMinMatchLength) {
         const int distance = static_cast<int>(position - static_cast<std::size_t>(node));
-        const std::uint32_t price = slot_prices[(distance - 1) >> 4];
+        const std::uint32_t price = slot_prices[DistanceSlot(distance)];
         if (found == 0 || length > out[found - 1].length || price < prices[found - 1])
           found = Keep(out, prices, found, length, distance, price);
       }

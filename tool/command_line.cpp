@@ -87,8 +87,8 @@ int RunCommandLine(std::vector<std::string> args) {
                                                      "Protect with the first line of this file");
   ask_opt->excludes(create_pw_opt);
   create_cmd->add_option("--level", create.level, "Compression level 0 (fastest) to 9 (smallest); also -0 .. -9")
-      ->check(CLI::Range(kFastestLevel, kBestLevel))
-      ->default_str(std::to_string(DefaultCompressionLevel()));
+      ->check(CLI::Range(kMinLevel, kMaxLevel))
+      ->default_str(std::to_string(kDefaultLevel));
   create_cmd->add_option("-j,--jobs", create.jobs, "Files coded at once, each on its own thread; the output is the same")
       ->check(CLI::Range(1, kMostJobs))
       ->default_str("one per core");

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
-#include "tool/length_record.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;

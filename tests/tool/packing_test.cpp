@@ -209,10 +209,10 @@ public:
   std::vector<ProgressState> states;
 };
 
-class Discard final : public MemberVisitor, private ChunkSink {
+class Discard final : public MemberVisitor, private ByteSink {
 public:
   void Folder(const MemberEntry&) override {}
-  ChunkSink& BeginFile(const MemberEntry&) override { return *this; }
+  ByteSink& BeginFile(const MemberEntry&) override { return *this; }
   void EndFile(const MemberEntry&) override {}
 
 private:
