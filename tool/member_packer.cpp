@@ -36,17 +36,15 @@ public:
     for (std::size_t i = 0; i < owner.members_.size(); ++i)
       if (!owner.members_[i].input.folder) files_.push_back(i);
     count = std::min(count, files_.size());
-    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+    try {
+      for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+    } catch (...) { // no more threads to be had: the ones started end before this fails
+      Stop();
+      throw;
+    }
   }
 
-  ~Workers() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    for_workers_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
+  ~Workers() { Stop(); }
 
   void Take(std::size_t index, PackedMemberSink& sink, const std::function<void()>& waiting) {
     std::unique_lock lock(mutex_);
@@ -99,6 +97,15 @@ private:
     Workers& workers_;
     Job& job_;
   };
+
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    for_workers_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
 
   template <typename Ready>
   void Wait(std::unique_lock<std::mutex>& lock, const std::function<void()>& waiting, Ready ready) {
