@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <fstream>
 #include <span>
 
 #include "container/block_writer.hpp"
