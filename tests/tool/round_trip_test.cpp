@@ -118,6 +118,25 @@ TEST(Create, SameInputsGiveTheSameBytes) {
   EXPECT_EQ(ReadFileBytes(work.path() / "one.exe"), ReadFileBytes(work.path() / "two.exe"));
 }
 
+// Files coded on several threads are written in member order, exactly as on one; a file
+// larger than the input window comes back whole.
+TEST(Create, SameBytesForEveryNumberOfThreads) {
+  TempDir work;
+  MakeTree(work.path() / "tree");
+  std::string large;
+  for (int line = 0; large.size() < 2600000; ++line) large += "line " + std::to_string(line * 7919 % 100003) + "\n";
+  WriteFileText(work.path() / "tree" / "sub" / "large.txt", large);
+  for (const char* jobs : {"1", "2", "3"})
+    ASSERT_EQ(RunTool("create " + std::string(jobs) + ".exe tree --stub native -q -j " + jobs, work.path()).code, 0);
+  const std::string one = ReadFileText(work.path() / "1.exe");
+  EXPECT_TRUE(ReadFileText(work.path() / "2.exe") == one);
+  EXPECT_TRUE(ReadFileText(work.path() / "3.exe") == one);
+  fs::create_directory(work.path() / "unpacked");
+  const Outcome unpacked = RunTool("extract 2.exe -C unpacked -q", work.path());
+  ASSERT_EQ(unpacked.code, 0) << unpacked.err;
+  EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
+}
+
 TEST(Create, StoresPathsMadeRelativeWithBackslashes) {
   TempDir work;
   MakeTree(work.path() / "tree");
