@@ -57,7 +57,9 @@ int Run(std::vector<std::string> args, std::string& output) {
   std::streambuf* const out = std::cout.rdbuf(captured.rdbuf());
   std::streambuf* const err = std::cerr.rdbuf(&null);
   args.insert(args.begin(), "vorrin");
-  const int code = RunCommandLine(std::move(args));
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  const int code = RunCommandLine(static_cast<int>(argv.size()), argv.data());
   std::cout.rdbuf(out);
   std::cerr.rdbuf(err);
   output = captured.str();
