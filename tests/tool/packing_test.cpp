@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "encode/lz77_parser.hpp"
-#include "tests/support/file_text.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/sample_data.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/tool_run.hpp"
@@ -61,7 +61,7 @@ std::vector<PlannedMember> MakeMembers(const fs::path& root) {
   for (std::size_t i = 0; i < std::size(files); ++i) {
     const auto bytes = SampleData(files[i].first, files[i].second, static_cast<unsigned>(i) + 3);
     const fs::path path = root / ("f" + std::to_string(i));
-    WriteFileText(path, AsText(bytes));
+    WriteFileBytes(path, AsText(bytes));
     members.push_back(FileMember(path, "f" + std::to_string(i)));
     if (i == 2) members.push_back(FolderMember(root / "folder", "folder"));
   }
@@ -101,7 +101,7 @@ TEST(MemberPacker, SameBytesForEveryNumberOfThreadsWhateverWaits) {
     std::vector<std::string> expected;
     for (const PlannedMember& member : members) {
       if (member.input.folder) continue;
-      const std::string contents = ReadFileText(member.input.source);
+      const std::string contents = ReadFileBytes(member.input.source);
       expected.push_back(AsText(CompressMember(std::vector<std::uint8_t>(contents.begin(), contents.end()), level)));
     }
     EXPECT_TRUE(alone.members == expected);
@@ -120,7 +120,7 @@ TEST(MemberPacker, RaisesTheFirstFailureInMemberOrder) {
   std::vector<PlannedMember> members;
   for (int i = 0; i < 12; ++i) {
     const fs::path path = work.path() / ("f" + std::to_string(i));
-    WriteFileText(path, AsText(SampleData(DataKind::Text, 200000, static_cast<unsigned>(i))));
+    WriteFileBytes(path, AsText(SampleData(DataKind::Text, 200000, static_cast<unsigned>(i))));
     members.push_back(FileMember(path, "f" + std::to_string(i)));
   }
   // Gone before they are read: f5, and after it f9 and f10.
@@ -153,7 +153,7 @@ TEST_P(ChangedWhileRead, FailsTheMember) {
   TempDir work;
   const fs::path file = work.path() / "f";
   constexpr std::size_t kSize = 600000;
-  WriteFileText(file, std::string(kSize, 'a'));
+  WriteFileBytes(file, std::string(kSize, 'a'));
   fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
   const PlannedMember member = FileMember(file, "f");
   MemberFile reader(member.input);
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemberFile, AnUnchangedFileReadsWhole) {
   TempDir work;
   const fs::path file = work.path() / "f";
-  WriteFileText(file, "0123456789");
+  WriteFileBytes(file, "0123456789");
   const PlannedMember member = FileMember(file, "f");
   MemberFile reader(member.input);
   std::uint8_t bytes[10];
@@ -222,7 +222,7 @@ private:
 TEST(Progress, MovesInsideALongMemberInCreateAndExtract) {
   TempDir work;
   const fs::path file = work.path() / "long";
-  WriteFileText(file, AsText(SampleData(DataKind::Text, 3 * InputWindow::kCapacity, 1)));
+  WriteFileBytes(file, AsText(SampleData(DataKind::Text, 3 * InputWindow::kCapacity, 1)));
   const std::vector<PlannedMember> members = {FileMember(file, "long")};
   const fs::path archive = work.path() / "out.exe";
   ArchiveContents contents;

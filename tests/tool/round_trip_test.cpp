@@ -125,15 +125,15 @@ TEST(Create, SameBytesForEveryNumberOfThreads) {
   MakeTree(work.path() / "tree");
   std::string large;
   for (int line = 0; large.size() < 2600000; ++line) large += "line " + std::to_string(line * 7919 % 100003) + "\n";
-  WriteFileText(work.path() / "tree" / "sub" / "large.txt", large);
+  WriteFileBytes(work.path() / "tree" / "sub" / "large.txt", large);
   for (const char* jobs : {"1", "2", "3"})
-    ASSERT_EQ(RunTool("create " + std::string(jobs) + ".exe tree --stub native -q -j " + jobs, work.path()).code, 0);
-  const std::string one = ReadFileText(work.path() / "1.exe");
-  EXPECT_TRUE(ReadFileText(work.path() / "2.exe") == one);
-  EXPECT_TRUE(ReadFileText(work.path() / "3.exe") == one);
+    ASSERT_EQ(RunTool("create " + std::string(jobs) + ".exe tree --stub native -q -j " + jobs, work.path()).exit_code, 0);
+  const std::string one = ReadFileBytes(work.path() / "1.exe");
+  EXPECT_TRUE(ReadFileBytes(work.path() / "2.exe") == one);
+  EXPECT_TRUE(ReadFileBytes(work.path() / "3.exe") == one);
   fs::create_directory(work.path() / "unpacked");
-  const Outcome unpacked = RunTool("extract 2.exe -C unpacked -q", work.path());
-  ASSERT_EQ(unpacked.code, 0) << unpacked.err;
+  const RunResult unpacked = RunTool("extract 2.exe -C unpacked -q", work.path());
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
