@@ -39,11 +39,15 @@ private:
 // A member's record and coded bytes into the blocks, with the count of its coded bytes.
 class MemberToBlocks final : public PackedMemberSink {
 public:
-  MemberToBlocks(BlockWriter& blocks, std::vector<std::uint8_t>& record, std::int32_t size)
-      : blocks_(blocks), record_(record), size_(size) {}
+  MemberToBlocks(BlockWriter& blocks, std::vector<std::uint8_t>& record, std::int32_t size,
+                 std::optional<std::uint64_t> latest)
+      : blocks_(blocks), record_(record), size_(size), latest_(latest) {}
 
   void Begin(const FileTimes& times) override {
-    AppendMemberHeader(record_, {times, size_});
+    FileTimes stored = times;
+    if (latest_)
+      for (std::uint64_t* t : {&stored.creation, &stored.last_access, &stored.last_write}) *t = std::min(*t, *latest_);
+    AppendMemberHeader(record_, {stored, size_});
     blocks_.Put(record_);
   }
   void Coded(const std::uint8_t* data, std::size_t count) override {
@@ -57,6 +61,7 @@ private:
   BlockWriter& blocks_;
   std::vector<std::uint8_t>& record_;
   std::int32_t size_;
+  std::optional<std::uint64_t> latest_;
 };
 
 void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
@@ -118,7 +123,7 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
       added(member, 0);
       continue;
     }
-    MemberToBlocks into(blocks, record, static_cast<std::int32_t>(member.input.size));
+    MemberToBlocks into(blocks, record, static_cast<std::int32_t>(member.input.size), contents.latest_time);
     packer.Take(i, into, show);
     ++summary.files;
     summary.plain_bytes += member.input.size;

@@ -23,6 +23,8 @@ struct ArchiveContents {
   std::string comment;     // code page bytes, no zero byte
   std::string launch_name; // a member's stored name, or empty
   std::optional<std::string> password;
+  // No stored time is later than this (SOURCE_DATE_EPOCH), so that builds are reproducible.
+  std::optional<std::uint64_t> latest_time;
   int level = 0;
   int jobs = 1; // threads that code members
 };

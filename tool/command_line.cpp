@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
@@ -31,13 +32,16 @@ constexpr const char* kExitCodes =
 
 constexpr const char* kSynopsis =
     "Commands:\n"
-    "  vorrin create OUTPUT INPUT... [--stub win32|win64|native|PATH]\n"
+    "  vorrin create OUTPUT INPUT... [--exclude PATTERN]... [--stub win32|win64|native|PATH]\n"
     "         [--comment TEXT | --comment-file F] [--launch NAME]\n"
     "         [--password | --password-file F] [-0 .. -9] [-j N] [--name-encoding CP] [-q] [-v]\n"
-    "  vorrin list FILE [--json] [--offset N] [--password-file F] [--name-encoding CP]\n"
-    "  vorrin test FILE [--offset N] [--password-file F] [--name-encoding CP] [-q] [-v]\n"
-    "  vorrin extract FILE [-C DIR] [--overwrite | --skip-existing] [--offset N]\n"
+    "  vorrin list FILE [MEMBER...] [--long] [--utc] [--json] [--offset N] [--password-file F]\n"
+    "         [--name-encoding CP]\n"
+    "  vorrin test FILE [MEMBER...] [--offset N] [--password-file F] [--name-encoding CP] [-q] [-v]\n"
+    "  vorrin extract FILE [MEMBER...] [-C DIR] [--overwrite | --skip-existing] [--offset N]\n"
     "         [--password-file F] [--name-encoding CP] [-q] [-v]\n"
+    "A PATTERN or MEMBER is a name or a glob (* ? [...]), with / or \\ between folders; one\n"
+    "that names a folder takes in all it holds.\n"
     "'vorrin COMMAND --help' describes each option.\n\n";
 
 void AddCommon(CLI::App& command, CommonOptions& options, bool with_quiet) {
@@ -53,12 +57,31 @@ void AddCommon(CLI::App& command, CommonOptions& options, bool with_quiet) {
 
 void AddReading(CLI::App& command, ReadOptions& options, std::string& password_file, bool with_quiet) {
   command.add_option("FILE", options.archive, "The self-extracting file")->required();
+  command.add_option("MEMBER", options.members,
+                     "Only these members: names or globs (* ? [...]); a folder's name takes in all it holds");
   command.add_option("--offset", options.offset, "Where the archive starts in FILE (found by itself otherwise)");
   command.add_option("--password-file", password_file, "Take the password from the first line of this file");
   AddCommon(command, options, with_quiet);
 }
 
+constexpr const char* kCommands[] = {"create", "list", "test", "extract"};
+
+// A first word that is no command and no option: said plainly, with the commands.
+std::optional<std::string> UnknownCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return "a command is required";
+  const std::string& first = args[1];
+  if (first.empty() || first[0] == '-') return std::nullopt;
+  for (const char* command : kCommands)
+    if (first == command) return std::nullopt;
+  return "unknown command '" + first + "'";
+}
+
 int RunParsed(std::vector<std::string> args) {
+  if (const auto unknown = UnknownCommand(args)) {
+    PrintError(*unknown + ": the commands are create, list, test and extract ('vorrin --help' "
+                          "describes them)");
+    return kExitFailure;
+  }
   args = RewriteLevelFlags(std::move(args));
   CLI::App app{"vorrin makes self-extracting archives, and lists, tests and extracts them on any "
                "system without running them.",
@@ -72,6 +95,9 @@ int RunParsed(std::vector<std::string> args) {
   CLI::App* create_cmd = app.add_subcommand("create", "Pack files and folders into a new self-extracting file");
   create_cmd->add_option("OUTPUT", create.output, "The file to make")->required();
   create_cmd->add_option("INPUT", create.inputs, "Files and folders to pack (folders with all they hold)")->required();
+  create_cmd->add_option("--exclude", create.excludes,
+                         "Leave out files and folders whose path, as given, matches this glob (* ? [...]) "
+                         "from any folder on; repeatable");
   create_cmd->add_option("--stub", create.stub,
                          "The expander in front: win32 (shipped), win64, native, or a program's path")
       ->default_str("win32");
@@ -98,7 +124,9 @@ int RunParsed(std::vector<std::string> args) {
   std::string list_password_file;
   CLI::App* list_cmd = app.add_subcommand("list", "Show the comment, launch name, protection and members");
   AddReading(*list_cmd, list, list_password_file, false);
-  list_cmd->add_flag("--json", list.json, "Print JSON for scripts");
+  list_cmd->add_flag("--long", list.long_rows, "Add the creation and last-access times, and the type");
+  list_cmd->add_flag("--utc", list.utc, "Times in UTC, not local time");
+  list_cmd->add_flag("--json", list.json, "Print JSON for scripts, every time in UTC");
 
   ReadOptions test;
   std::string test_password_file;

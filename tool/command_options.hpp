@@ -20,6 +20,7 @@ struct CommonOptions {
 struct CreateOptions : CommonOptions {
   std::string output;
   std::vector<std::string> inputs;
+  std::vector<std::string> excludes; // globs on the paths as given (path_pattern.hpp)
   std::string stub = "win32";
   std::optional<std::string> comment;
   std::optional<std::string> comment_file;
@@ -36,10 +37,13 @@ struct ReadOptions : CommonOptions {
   std::string archive;
   std::optional<std::int64_t> offset;
   std::optional<std::string> password_file;
+  std::vector<std::string> members; // names or globs; none: every member
 };
 
 struct ListOptions : ReadOptions {
   bool json = false;
+  bool long_rows = false; // every time, and whether it is a folder
+  bool utc = false;       // times in UTC rather than local time
 };
 
 struct ExtractOptions : ReadOptions {

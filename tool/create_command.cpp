@@ -1,6 +1,7 @@
 // vorrin create OUTPUT INPUT...: everything is checked (inputs, names, sizes, program,
 // comment, launch name, password) before the first byte is written.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -59,6 +60,28 @@ bool HasNonAscii(const std::string& text) {
   return false;
 }
 
+// SOURCE_DATE_EPOCH, when set: seconds since 1970-01-01 UTC, as a Windows file time.
+std::optional<std::uint64_t> LatestTimeFromEnvironment() {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr) return std::nullopt;
+  constexpr std::uint64_t kUnixEpoch = 116444736000000000;
+  constexpr std::uint64_t kTicksPerSecond = 10000000;
+  constexpr std::uint64_t kMostSeconds = (UINT64_MAX - kUnixEpoch) / kTicksPerSecond;
+  std::uint64_t seconds = 0;
+  const std::string_view digits(text);
+  bool valid = !digits.empty();
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || seconds > (kMostSeconds - static_cast<unsigned>(c - '0')) / 10) {
+      valid = false;
+      break;
+    }
+    seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!valid)
+    throw ToolError(std::string("SOURCE_DATE_EPOCH=") + text + ": not a number of seconds since 1970");
+  return kUnixEpoch + seconds * kTicksPerSecond;
+}
+
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? "-" : std::to_string(part * 100 / whole) + "%";
 }
@@ -68,8 +91,9 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 int RunCreate(const CreateOptions& options) {
   const NameEncoding encoding(options.name_encoding);
   const Stub stub = LoadStub(options.stub);
-  std::vector<InputEntry> inputs =
-      CollectInputs(options.inputs, [&](const std::string& line) { PrintWarning(options, line); });
+  const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
+  std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, options.output},
+                                                 [&](const std::string& line) { PrintWarning(options, line); });
   const std::vector<PlannedMember> members = PlanMembers(std::move(inputs), encoding);
   if (members.empty()) throw ToolError(options.output + ": nothing to pack");
   ArchiveContents contents;
@@ -79,6 +103,7 @@ int RunCreate(const CreateOptions& options) {
   if (contents.password && HasNonAscii(*contents.password))
     PrintWarning(options, "the password holds characters beyond ASCII; the expander takes the bytes its "
                           "console delivers, which depend on the code page there");
+  contents.latest_time = latest_time;
   contents.level = options.level;
   contents.jobs = options.jobs > 0 ? options.jobs
                                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,

@@ -1,6 +1,10 @@
-// vorrin extract FILE: every member under the target folder, each file written to a
-// temporary beside it and moved into place once complete and given its times. Nothing is
-// ever launched.
+// vorrin extract FILE [MEMBER...]: the members under the target folder, each file written
+// to a temporary beside it and moved into place once complete and given its times. Nothing
+// is ever launched. When an existing file can be neither asked about nor dealt with by an
+// option, a first pass that writes nothing checks every name and target, so that the
+// refusal comes before anything is written and names every file that stands in the way.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -22,16 +26,26 @@ namespace {
 
 enum class Existing { Ask, Overwrite, Skip };
 
+// Existing files named in the refusal; the rest are counted.
+constexpr std::size_t kExistingNamed = 10;
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 class Extractor final : public MemberVisitor {
 public:
   Extractor(const ExtractOptions& options, const NameEncoding& encoding, const std::string& archive,
-            ProgressBar& progress)
+            ProgressBar& progress, bool checking = false)
       : options_(options), encoding_(encoding), archive_(archive), progress_(progress),
         existing_(options.overwrite ? Existing::Overwrite
-                                    : options.skip_existing ? Existing::Skip : Existing::Ask) {}
+                                    : options.skip_existing ? Existing::Skip : Existing::Ask),
+        checking_(checking) {}
 
   void Folder(const MemberEntry& member) override {
     const fs::path folder = Target(member, member.name.substr(0, member.name.size() - 2));
+    if (checking_) return;
     MakeFolders(member, folder);
     ++folders;
     PrintDetail(options_, "  " + folder.string() + "/");
@@ -42,6 +56,11 @@ public:
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::is_directory(status)) Fail(member, target.string() + " is a folder");
+    if (checking_) {
+      if (fs::exists(status) && existing.size() < kExistingNamed) existing.push_back(target.string());
+      if (fs::exists(status)) ++existing_count;
+      return discard_;
+    }
     if (fs::exists(status)) {
       if (!MayReplace(member, target)) {
         ++skipped;
@@ -60,7 +79,7 @@ public:
   }
 
   void EndFile(const MemberEntry& member) override {
-    if (!output_) return;
+    if (checking_ || !output_) return;
     output_->Close();
     const FileTimes& t = member.header.times;
     if (const int error = platform::WriteFileStamps(output_->temp_path().c_str(), t.last_access, t.last_write))
@@ -72,6 +91,8 @@ public:
   }
 
   std::uint64_t files = 0, folders = 0, skipped = 0;
+  std::vector<std::string> existing; // by the checking pass: the first kExistingNamed
+  std::uint64_t existing_count = 0;
 
 private:
   struct StreamSink final : ByteSink {
@@ -131,10 +152,12 @@ private:
         existing_ = Existing::Skip;
         return false;
       }
-      if (answer == "y") return true;
-      if (answer == "n") return false;
-      if (answer == "A") existing_ = Existing::Overwrite;
-      if (answer == "N") existing_ = Existing::Skip;
+      // The letters as shown, whose case tells "n" from "N"; the words in any case.
+      const std::string word = Lowered(answer);
+      if (answer == "y" || word == "yes") return true;
+      if (answer == "n" || word == "no") return false;
+      if (answer == "A" || word == "all") existing_ = Existing::Overwrite;
+      if (answer == "N" || word == "none") existing_ = Existing::Skip;
       if (existing_ != Existing::Ask) return existing_ == Existing::Overwrite;
     }
   }
@@ -144,6 +167,7 @@ private:
   const std::string& archive_;
   ProgressBar& progress_;
   Existing existing_;
+  bool checking_; // a pass that only checks names, targets, and the files that exist already
   std::unique_ptr<TempOutput> output_;
   fs::path target_;
   StreamSink sink_;
@@ -157,8 +181,26 @@ int RunExtract(const ExtractOptions& options) {
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   ProgressBar progress(!options.quiet);
+  if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input)) {
+    Extractor checker(options, encoding, options.archive, progress, true);
+    MemberFilter filter(checker, encoding, options);
+    reader.Walk(filter, progress);
+    filter.CheckAllMatched(options.archive);
+    if (checker.existing_count > 0) {
+      std::string names;
+      for (const std::string& name : checker.existing) names += (names.empty() ? "" : ", ") + name;
+      if (checker.existing_count > checker.existing.size())
+        names += " and " + std::to_string(checker.existing_count - checker.existing.size()) + " more";
+      throw ToolError(options.archive + ": nothing extracted: " +
+                      (checker.existing_count == 1 ? "1 file exists"
+                                                   : std::to_string(checker.existing_count) + " files exist") +
+                      " (use --overwrite or --skip-existing): " + names);
+    }
+  }
   Extractor extractor(options, encoding, options.archive, progress);
-  reader.Walk(extractor, progress);
+  MemberFilter filter(extractor, encoding, options);
+  reader.Walk(filter, progress);
+  filter.CheckAllMatched(options.archive);
   std::string summary = options.archive + ": " + std::to_string(extractor.files) + " files, " +
                         std::to_string(extractor.folders) + " folders extracted to " + options.folder;
   if (extractor.skipped > 0) summary += " (" + std::to_string(extractor.skipped) + " existing files kept)";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace vorrin {
 namespace {
@@ -34,6 +35,18 @@ std::string FileTimeText(std::uint64_t file_time) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", p.year, p.month, p.day, p.hour,
                 p.minute, p.second);
+  return text;
+}
+
+std::string FileTimeLocalText(std::uint64_t file_time) {
+  constexpr std::int64_t kSecondsFrom1601To1970 = std::int64_t{kDaysFrom1601To1970} * 86400;
+  const auto t = static_cast<std::time_t>(static_cast<std::int64_t>(file_time / kTicksPerSecond) -
+                                          kSecondsFrom1601To1970);
+  const std::tm* local = std::localtime(&t);
+  if (local == nullptr) return FileTimeText(file_time);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local->tm_year + 1900, local->tm_mon + 1,
+                local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
   return text;
 }
 

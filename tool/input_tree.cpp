@@ -1,8 +1,10 @@
 #include "tool/input_tree.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
+#include "tool/path_pattern.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;
@@ -24,9 +26,28 @@ namespace {
 
 class Walker {
 public:
-  explicit Walker(const std::function<void(const std::string&)>& warn) : warn_(warn) {}
+  Walker(const InputFilter& filter, const std::function<void(const std::string&)>& warn)
+      : filter_(filter), warn_(warn) {
+    std::error_code ec;
+    if (fs::is_regular_file(filter.output, ec)) output_size_ = fs::file_size(filter.output, ec);
+    if (ec) output_size_.reset();
+  }
+
+  // Whether `source` is to be left out; warns of the output file.
+  bool LeftOut(const fs::path& source, bool folder, std::uintmax_t size) const {
+    const std::string path = source.generic_string();
+    for (const std::string& pattern : filter_.excludes)
+      if (PathExcluded(pattern, path)) return true;
+    std::error_code ec;
+    if (!folder && output_size_ == size && fs::equivalent(source, filter_.output, ec)) {
+      warn_(source.string() + ": left out: the file being made");
+      return true;
+    }
+    return false;
+  }
 
   void AddFile(const fs::path& source, std::vector<std::string> components, std::uintmax_t size) {
+    if (LeftOut(source, false, size)) return;
     InputEntry entry;
     entry.source = source;
     entry.components = std::move(components);
@@ -35,6 +56,7 @@ public:
   }
 
   void AddFolder(const fs::path& source, const std::vector<std::string>& components) {
+    if (LeftOut(source, true, 0)) return;
     if (!components.empty()) {
       InputEntry entry;
       entry.source = source;
@@ -77,14 +99,16 @@ private:
     }
   }
 
+  const InputFilter& filter_;
   const std::function<void(const std::string&)>& warn_;
+  std::optional<std::uintmax_t> output_size_; // when the output exists already
 };
 
 } // namespace
 
-std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs,
+std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, const InputFilter& filter,
                                       const std::function<void(const std::string&)>& warn) {
-  Walker walker(warn);
+  Walker walker(filter, warn);
   for (const std::string& given : inputs) {
     std::error_code ec;
     const fs::file_status status = fs::status(given, ec);

@@ -18,10 +18,18 @@ struct InputEntry {
   std::uintmax_t size = 0;             // files only, as found while walking
 };
 
+// What is not packed although named: files and folders whose path, as given and walked
+// with '/' between components, matches one of `excludes` (PathExcluded), and the output
+// file, never packed into itself.
+struct InputFilter {
+  std::vector<std::string> excludes;
+  std::filesystem::path output;
+};
+
 // Names as given, made relative the way common archivers do: no root, no leading "." or
 // ".." components. Raises a ToolError for an input that does not exist. `warn` hears of
-// what is left out (sockets, devices, links to folders inside a tree).
-std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs,
+// what is left out (sockets, devices, links to folders inside a tree, the output file).
+std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, const InputFilter& filter,
                                       const std::function<void(const std::string&)>& warn);
 
 // The member-name components of a path as given: "./a/../b/c" gives {"b", "c"}.

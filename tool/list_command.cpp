@@ -1,5 +1,6 @@
-// vorrin list FILE: the archive's comment, launch name and protection, and one row per
-// member; --json gives the same for scripts.
+// vorrin list FILE: the archive's comment, launch name and protection, one row per member
+// (its size, last-write time and name; --long adds the type and the other two times) and a
+// row of totals; --json gives everything for scripts.
 #include <cstdio>
 #include <iostream>
 
@@ -16,6 +17,8 @@
 
 namespace vorrin {
 namespace {
+
+using namespace std::string_literals;
 
 // A folder's name without the "\." that marks it, so it reads as a path.
 std::string ShownName(const MemberEntry& member) {
@@ -50,8 +53,8 @@ std::string JsonString(const std::string& text) {
 // incomplete, as the exit code says.
 class Lister final : public MemberVisitor, private ByteSink {
 public:
-  Lister(const ArchiveReader& reader, const NameEncoding& encoding, bool as_json)
-      : reader_(reader), encoding_(encoding), json_(as_json) {}
+  Lister(const ArchiveReader& reader, const NameEncoding& encoding, const ListOptions& options)
+      : reader_(reader), encoding_(encoding), json_(options.json), long_(options.long_rows), utc_(options.utc) {}
 
   void Begin(bool locked) {
     const Preamble& p = reader_.preamble();
@@ -71,15 +74,25 @@ public:
     if (!p.launch_name.empty())
       std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name)) << '\n';
     std::cout << "Password: " << (reader_.IsProtected() ? "yes" : "no") << '\n';
-    std::cout << "Type         Size  Created (UTC)        Last access (UTC)    Last write (UTC)     Name\n";
+    if (locked) return;
+    const char* zone = utc_ ? " (UTC)" : "";
+    if (long_)
+      std::cout << Columns("Type", "Size", "Created"s + zone, "Last access"s + zone, "Last write"s + zone) << "Name\n";
+    else
+      std::cout << Columns("", "Size", "", "", "Last write"s + zone) << "Name\n";
+    std::cout << Rule();
   }
-
   void Folder(const MemberEntry& member) override { Row(member); }
   ByteSink& BeginFile(const MemberEntry&) override { return *this; }
   void EndFile(const MemberEntry& member) override { Row(member); }
 
   void End() {
-    if (json_) std::cout << (any_ ? "\n  ]\n}\n" : "]\n}\n");
+    if (json_) {
+      std::cout << (any_ ? "\n  ]\n}\n" : "]\n}\n");
+    } else {
+      std::cout << Rule() << Columns("", std::to_string(bytes_), "", "", "") << Count(files_, "file") << ", "
+                << Count(folders_, "folder") << '\n';
+    }
     std::cout << std::flush;
   }
 
@@ -107,22 +120,52 @@ private:
       any_ = true;
       return;
     }
-    char text[160];
     if (m.folder) {
-      std::snprintf(text, sizeof text, "%-6s %10s  %-19s  %-19s  %-19s  ", "folder", "-", "-", "-", "-");
+      ++folders_;
+      std::cout << Columns(long_ ? "folder" : "", "", "", "", "");
     } else {
-      std::snprintf(text, sizeof text, "%-6s %10lld  %-19s  %-19s  %-19s  ", "file",
-                    static_cast<long long>(m.header.size), FileTimeText(m.header.times.creation).c_str(),
-                    FileTimeText(m.header.times.last_access).c_str(),
-                    FileTimeText(m.header.times.last_write).c_str());
+      ++files_;
+      bytes_ += m.ContentSize();
+      const FileTimes& t = m.header.times;
+      std::cout << Columns(long_ ? "file" : "", std::to_string(m.header.size), Time(t.creation),
+                           Time(t.last_access), Time(t.last_write));
     }
-    std::cout << text << Printable(encoding_.Display(ShownName(m))) << '\n';
+    std::cout << Printable(encoding_.Display(ShownName(m))) << '\n';
+  }
+
+  std::string Time(std::uint64_t file_time) const {
+    return utc_ ? FileTimeText(file_time) : FileTimeLocalText(file_time);
+  }
+
+  // The columns before the name: the type, the created and last-access times only with --long.
+  std::string Columns(const std::string& type, const std::string& size, const std::string& created,
+                      const std::string& accessed, const std::string& written) const {
+    char text[200];
+    if (long_)
+      std::snprintf(text, sizeof text, "%-6s  %10s  %-19s  %-19s  %-19s  ", type.c_str(), size.c_str(),
+                    created.c_str(), accessed.c_str(), written.c_str());
+    else
+      std::snprintf(text, sizeof text, "%10s  %-19s  ", size.c_str(), written.c_str());
+    return text;
+  }
+
+  std::string Rule() const {
+    const std::string size(10, '-'), time(19, '-');
+    if (long_) return std::string(6, '-') + "  " + size + "  " + time + "  " + time + "  " + time + "  ----\n";
+    return size + "  " + time + "  ----\n";
+  }
+
+  static std::string Count(std::uint64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   }
 
   const ArchiveReader& reader_;
   const NameEncoding& encoding_;
   bool json_;
+  bool long_;
+  bool utc_;
   bool any_ = false;
+  std::uint64_t files_ = 0, folders_ = 0, bytes_ = 0;
 };
 
 } // namespace
@@ -134,7 +177,7 @@ int RunList(const ListOptions& options) {
   const bool locked = reader.IsProtected() && !options.password_file &&
                       !platform::IsTerminal(platform::ToolStream::Input);
   if (!locked) SettlePassword(reader, options);
-  Lister lister(reader, encoding, options.json);
+  Lister lister(reader, encoding, options);
   lister.Begin(locked);
   if (locked) {
     std::cout << std::flush;
@@ -143,8 +186,10 @@ int RunList(const ListOptions& options) {
   }
   // The rows show how far it is on a terminal; the bar only where they go elsewhere.
   ProgressBar progress(!platform::IsTerminal(platform::ToolStream::Output));
-  reader.Walk(lister, progress);
+  MemberFilter filter(lister, encoding, options);
+  reader.Walk(filter, progress);
   lister.End();
+  filter.CheckAllMatched(options.archive);
   return kExitOk;
 }
 

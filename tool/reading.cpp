@@ -16,4 +16,36 @@ void SettlePassword(ArchiveReader& reader, const ReadOptions& options) {
   reader.UsePassword(std::move(*typed));
 }
 
+MemberFilter::MemberFilter(MemberVisitor& inner, const NameEncoding& encoding, const ReadOptions& options)
+    : inner_(inner), encoding_(encoding), patterns_(options.members) {}
+
+bool MemberFilter::Selects(const MemberEntry& member) {
+  if (patterns_.empty()) return true;
+  const std::string stored = member.folder ? member.name.substr(0, member.name.size() - 2) : member.name;
+  std::string name;
+  if (!encoding_.ToSystem(stored, name)) name = encoding_.Display(stored);
+  return patterns_.Selects(name);
+}
+
+void MemberFilter::Folder(const MemberEntry& member) {
+  if (Selects(member)) inner_.Folder(member);
+}
+
+ByteSink& MemberFilter::BeginFile(const MemberEntry& member) {
+  passing_ = Selects(member);
+  return passing_ ? inner_.BeginFile(member) : *this;
+}
+
+void MemberFilter::EndFile(const MemberEntry& member) {
+  if (passing_) inner_.EndFile(member);
+}
+
+void MemberFilter::CheckAllMatched(const std::string& archive) const {
+  const std::vector<std::string> unmatched = patterns_.Unmatched();
+  if (unmatched.empty()) return;
+  std::string list;
+  for (const std::string& pattern : unmatched) list += (list.empty() ? "" : ", ") + pattern;
+  throw ToolError(archive + ": no member matches " + list);
+}
+
 } // namespace vorrin

@@ -1,10 +1,36 @@
-// What list, test and extract share: the password of a protected archive.
+// What list, test and extract share: the password of a protected archive, and the members
+// named after the file.
 #pragma once
 
 #include "tool/archive_reader.hpp"
 #include "tool/command_options.hpp"
+#include "tool/path_pattern.hpp"
 
 namespace vorrin {
+
+// Hands on the members the command's MEMBER arguments select (all, when none were given);
+// the others are decoded, as they must be to reach the next record, and dropped. A member
+// is matched by its name in the system's character set.
+class MemberFilter final : public MemberVisitor, private ByteSink {
+public:
+  MemberFilter(MemberVisitor& inner, const NameEncoding& encoding, const ReadOptions& options);
+
+  void Folder(const MemberEntry& member) override;
+  ByteSink& BeginFile(const MemberEntry& member) override;
+  void EndFile(const MemberEntry& member) override;
+
+  // Once the walk is done: a ToolError naming the arguments that matched no member.
+  void CheckAllMatched(const std::string& archive) const;
+
+private:
+  void Write(const std::uint8_t*, std::size_t) override {}
+  bool Selects(const MemberEntry& member);
+
+  MemberVisitor& inner_;
+  const NameEncoding& encoding_;
+  MemberPatterns patterns_;
+  bool passing_ = false;
+};
 
 // From --password-file, else asked on a terminal; a ToolError when neither can be had.
 // Nothing is asked for an archive without a password.

@@ -26,17 +26,19 @@ constexpr KnownStub kKnownStubs[] = {
 };
 
 fs::path FindKnownStub(const KnownStub& known) {
-  const fs::path own = platform::ToolExecutablePath();
-  const fs::path folder = own.parent_path();
-  const fs::path candidates[] = {folder / known.in_build_tree, folder / known.in_install_tree};
-  for (const fs::path& candidate : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal();
-  }
-  throw ToolError(std::string("the ") + known.name + " expander is not built (looked for " +
-                  candidates[0].lexically_normal().string() + " and " +
-                  candidates[1].lexically_normal().string() + "); build it with: cmake --preset " +
-                  known.preset + " && cmake --build --preset " + known.preset);
+  const fs::path folder = fs::path(platform::ToolExecutablePath()).parent_path();
+  // A build tree is where CMake left its cache; anywhere else the tool is installed, and
+  // looks only where an installation keeps the expanders.
+  std::error_code ec;
+  const bool built_here = fs::exists(folder / "CMakeCache.txt", ec);
+  const fs::path candidate = (folder / (built_here ? known.in_build_tree : known.in_install_tree)).lexically_normal();
+  if (fs::is_regular_file(candidate, ec)) return candidate;
+  if (built_here)
+    throw ToolError(std::string("the ") + known.name + " expander is not built (looked for " + candidate.string() +
+                    "); build it with: cmake --preset " + known.preset + " && cmake --build --preset " +
+                    known.preset);
+  throw ToolError(std::string("the ") + known.name + " expander is not installed (looked for " +
+                  candidate.string() + "); choose another with --stub");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TempOutput::TempOutput(const fs::path& target) : target_(target) {
     const int error = file_.Create(ec ? candidate.string() : absolute.string());
     if (error == EEXIST) continue; // another run's, or anything else: never touched
     if (error != 0)
-      throw ToolError(target_.string() + ": cannot create " + candidate.string() + ": " + std::strerror(error));
+      throw ToolError(target_.string() + ": cannot create: " + std::strerror(error));
     temp_ = candidate;
     held_.reserve(kHeldBytes);
     return;

@@ -40,8 +40,10 @@ int RunTest(const ReadOptions& options) {
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   Checker checker(options, encoding);
+  MemberFilter filter(checker, encoding, options);
   ProgressBar progress(!options.quiet);
-  reader.Walk(checker, progress);
+  reader.Walk(filter, progress);
+  filter.CheckAllMatched(options.archive);
   PrintResult(options, options.archive + ": OK (" + std::to_string(checker.files) + " files, " +
                            std::to_string(checker.folders) + " folders, " +
                            std::to_string(checker.bytes) + " bytes)");

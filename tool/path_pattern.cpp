@@ -1,0 +1,115 @@
+#include "tool/path_pattern.hpp"
+
+namespace vorrin {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool SameCharacter(char pattern, char text) {
+  return pattern == text || (IsSeparator(pattern) && IsSeparator(text));
+}
+
+// A bracket set that opens at `p` (just after its '['): whether `c` is in it, with `end`
+// just past its ']'. `end` is npos when the set is not closed: the '[' is then an ordinary
+// character.
+bool InSet(std::string_view pattern, std::size_t p, char c, std::size_t& end) {
+  bool negated = false;
+  if (p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^')) {
+    negated = true;
+    ++p;
+  }
+  bool found = false;
+  for (bool first = true; p < pattern.size(); first = false) {
+    if (pattern[p] == ']' && !first) {
+      end = p + 1;
+      return found != negated;
+    }
+    const char low = pattern[p];
+    if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
+      const auto u = static_cast<unsigned char>(c);
+      if (static_cast<unsigned char>(low) <= u && u <= static_cast<unsigned char>(pattern[p + 2])) found = true;
+      p += 3;
+    } else {
+      if (SameCharacter(low, c)) found = true;
+      ++p;
+    }
+  }
+  end = std::string_view::npos;
+  return false;
+}
+
+} // namespace
+
+bool GlobMatches(std::string_view pattern, std::string_view text) {
+  // One point to go back to, the last star met: a later star only ever needs the text
+  // after an earlier one's match, so the time stays within the product of the lengths.
+  std::size_t p = 0, t = 0;
+  std::size_t star = std::string_view::npos, star_text = 0;
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      const char c = pattern[p];
+      if (c == '*') {
+        star = ++p;
+        star_text = t;
+        continue;
+      }
+      std::size_t end = std::string_view::npos;
+      const bool in_set = c == '[' && InSet(pattern, p + 1, text[t], end);
+      if (end != std::string_view::npos) {
+        if (in_set) {
+          p = end;
+          ++t;
+          continue;
+        }
+      } else if (c == '?' || SameCharacter(c, text[t])) {
+        ++p;
+        ++t;
+        continue;
+      }
+    }
+    if (star == std::string_view::npos) return false;
+    p = star;
+    t = ++star_text;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool PathSelected(std::string_view pattern, std::string_view path) {
+  // Separators at the end of a pattern ("docs/") name the folder itself.
+  while (!pattern.empty() && IsSeparator(pattern.back())) pattern.remove_suffix(1);
+  if (pattern.empty()) return false;
+  if (GlobMatches(pattern, path)) return true;
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (IsSeparator(path[i]) && GlobMatches(pattern, path.substr(0, i))) return true;
+  return false;
+}
+
+bool PathExcluded(std::string_view pattern, std::string_view path) {
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if ((i == 0 || IsSeparator(path[i - 1])) && PathSelected(pattern, path.substr(i))) return true;
+  return false;
+}
+
+MemberPatterns::MemberPatterns(std::vector<std::string> patterns)
+    : patterns_(std::move(patterns)), matched_(patterns_.size(), false) {}
+
+bool MemberPatterns::Selects(std::string_view path) {
+  if (patterns_.empty()) return true;
+  bool any = false;
+  for (std::size_t i = 0; i < patterns_.size(); ++i)
+    if (PathSelected(patterns_[i], path)) {
+      matched_[i] = true;
+      any = true;
+    }
+  return any;
+}
+
+std::vector<std::string> MemberPatterns::Unmatched() const {
+  std::vector<std::string> left;
+  for (std::size_t i = 0; i < patterns_.size(); ++i)
+    if (!matched_[i]) left.push_back(patterns_[i]);
+  return left;
+}
+
+} // namespace vorrin
