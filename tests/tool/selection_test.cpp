@@ -1,0 +1,177 @@
+// What goes in and what comes out: create --exclude on the paths as given, the members that
+// list, test and extract take after the file, and the output file never packed into itself.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tool/tool_run.hpp"
+#include "tool/path_pattern.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vorrin::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+void MakeSelectionTree(const fs::path& root) {
+  fs::create_directories(root / "src" / "gen");
+  fs::create_directories(root / "build");
+  for (const char* file : {"a.txt", "b.o", "src/main.c", "src/gen/x.o", "src/gen/y.c", "build/out.bin"})
+    WriteFileBytes(root / file, file);
+}
+
+// The members of an archive, as list --json names them.
+Names MembersOf(const std::string& listing) {
+  Names names;
+  const nlohmann::json j = nlohmann::json::parse(listing);
+  for (const auto& member : j["members"]) names.push_back(member["name"]);
+  return names;
+}
+
+const Names kEverything = {"tree\\",        "tree\\a.txt",      "tree\\b.o",          "tree\\build\\",
+                           "tree\\build\\out.bin", "tree\\src\\", "tree\\src\\gen\\", "tree\\src\\gen\\x.o",
+                           "tree\\src\\gen\\y.c",  "tree\\src\\main.c"};
+
+struct Exclusion {
+  const char* label;
+  const char* options; // after "create out.exe tree --stub native -q"
+  Names left_out;
+};
+void PrintTo(const Exclusion& c, std::ostream* out) { *out << c.label; }
+
+class ExclusionTest : public ::testing::TestWithParam<Exclusion> {};
+
+TEST_P(ExclusionTest, LeavesOutWhatMatches) {
+  const Exclusion& c = GetParam();
+  TempDir work;
+  MakeSelectionTree(work.path() / "tree");
+  const RunResult made = RunTool(std::string("create out.exe tree --stub native -q ") + c.options, work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  Names expected;
+  for (const std::string& name : kEverything)
+    if (std::find(c.left_out.begin(), c.left_out.end(), name) == c.left_out.end()) expected.push_back(name);
+  EXPECT_EQ(MembersOf(RunTool("list out.exe --json", work.path()).out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ExclusionTest,
+    ::testing::Values(
+        Exclusion{"Nothing", "", {}},
+        Exclusion{"SuffixAnywhere", "--exclude '*.o'", {"tree\\b.o", "tree\\src\\gen\\x.o"}},
+        Exclusion{"FolderByName", "--exclude build", {"tree\\build\\", "tree\\build\\out.bin"}},
+        Exclusion{"FolderByPath", "--exclude src/gen",
+                  {"tree\\src\\gen\\", "tree\\src\\gen\\x.o", "tree\\src\\gen\\y.c"}},
+        Exclusion{"StarCrossesFolders", "--exclude 'tree/src/*.c'", {"tree\\src\\gen\\y.c", "tree\\src\\main.c"}},
+        Exclusion{"Repeated", "--exclude 'b.?' --exclude a.txt", {"tree\\a.txt", "tree\\b.o"}},
+        Exclusion{"Set", "--exclude '[ab].*'", {"tree\\a.txt", "tree\\b.o"}},
+        Exclusion{"WholeComponentsOnly", "--exclude ree --exclude 'ain.c'", {}},
+        Exclusion{"PathAsGiven", "--exclude './tree/a.txt'", {}}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// The same tree given as "./tree": the path as given begins with "./".
+TEST(Exclusion, MatchesThePathAsGiven) {
+  TempDir work;
+  MakeSelectionTree(work.path() / "tree");
+  ASSERT_EQ(RunTool("create out.exe ./tree --stub native -q --exclude ./tree/a.txt", work.path()).exit_code, 0);
+  const Names names = MembersOf(RunTool("list out.exe --json", work.path()).out);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tree\\a.txt"), 0);
+  EXPECT_EQ(names.size(), kEverything.size() - 1);
+}
+
+struct Selection {
+  const char* label;
+  const char* members; // after the file
+  Names selected;
+};
+void PrintTo(const Selection& c, std::ostream* out) { *out << c.label; }
+
+class SelectionTest : public ::testing::TestWithParam<Selection> {};
+
+// list shows the selected members, extract writes their files and no others, test passes.
+TEST_P(SelectionTest, ListTestAndExtractTakeTheSameMembers) {
+  const Selection& c = GetParam();
+  TempDir work;
+  MakeSelectionTree(work.path() / "tree");
+  ASSERT_EQ(RunTool("create in.exe tree --stub native -q", work.path()).exit_code, 0);
+  const RunResult listed = RunTool(std::string("list in.exe --json ") + c.members, work.path());
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(MembersOf(listed.out), c.selected);
+  const RunResult tested = RunTool(std::string("test in.exe -q ") + c.members, work.path());
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
+  const RunResult extracted = RunTool(std::string("extract in.exe -C out -q ") + c.members, work.path());
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  std::map<std::string, std::string> expected;
+  for (std::string name : c.selected) {
+    if (name.back() == '\\') continue;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    expected[name] = name.substr(5); // each file holds its own path under tree/
+  }
+  EXPECT_EQ(FilesUnder(work.path() / "out"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, SelectionTest,
+    ::testing::Values(
+        Selection{"Folder", "tree/src",
+                  {"tree\\src\\", "tree\\src\\gen\\", "tree\\src\\gen\\x.o", "tree\\src\\gen\\y.c",
+                   "tree\\src\\main.c"}},
+        Selection{"FolderWithSeparator", "tree/src/gen/",
+                  {"tree\\src\\gen\\", "tree\\src\\gen\\x.o", "tree\\src\\gen\\y.c"}},
+        Selection{"NameAsListed", "'tree\\src\\main.c'", {"tree\\src\\main.c"}},
+        Selection{"StarCrossesFolders", "'*.o'", {"tree\\b.o", "tree\\src\\gen\\x.o"}},
+        Selection{"OneCharacter", "'tree/?.txt'", {"tree\\a.txt"}},
+        Selection{"Several", "tree/a.txt tree/build", {"tree\\a.txt", "tree\\build\\", "tree\\build\\out.bin"}}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A name that matches nothing is an error for each command, after what it did.
+TEST(Selection, NameMatchingNothingIsAnError) {
+  TempDir work;
+  MakeSelectionTree(work.path() / "tree");
+  ASSERT_EQ(RunTool("create in.exe tree --stub native -q", work.path()).exit_code, 0);
+  for (const char* command : {"list", "test -q", "extract -q"}) {
+    const RunResult outcome = RunTool(std::string(command) + " in.exe tree/a.txt src 'tree/*.h'", work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << command;
+    EXPECT_EQ(outcome.err, "vorrin: in.exe: no member matches src, tree/*.h\n") << command;
+  }
+  EXPECT_TRUE(FilesUnder(work.path() / "out").empty()) << "extract refuses before it writes";
+}
+
+// Matching itself, where the table above does not reach: sets, stars that must back up,
+// and patterns that cannot take a folder's name apart.
+TEST(PathPattern, Globs) {
+  EXPECT_TRUE(GlobMatches("a*b*c", "axxbyybzc"));
+  EXPECT_FALSE(GlobMatches("a*b*c", "axxbyybz"));
+  EXPECT_TRUE(GlobMatches("[!a-c]x", "dx"));
+  EXPECT_FALSE(GlobMatches("[!a-c]x", "bx"));
+  EXPECT_TRUE(GlobMatches("[]]", "]"));
+  EXPECT_TRUE(GlobMatches("[*]", "*"));
+  EXPECT_FALSE(GlobMatches("[*]", "a"));
+  EXPECT_TRUE(GlobMatches("a[b", "a[b")); // an open set is a plain '['
+  EXPECT_TRUE(GlobMatches("a/b", "a\\b"));
+  EXPECT_FALSE(PathSelected("doc", "docs/a.txt"));
+  EXPECT_FALSE(PathSelected("docs", "old/docs"));
+  EXPECT_TRUE(PathExcluded("docs", "old/docs/a"));
+  EXPECT_FALSE(PathExcluded("ocs", "old/docs/a"));
+  EXPECT_FALSE(PathSelected("", "a"));
+}
+
+// Packing a folder into a file inside it, again, leaves the old file out.
+TEST(Selection, OutputIsNeverPackedIntoItself) {
+  TempDir work;
+  MakeSelectionTree(work.path());
+  for (int run = 0; run < 2; ++run) {
+    const RunResult made = RunTool("create pkg.exe . --stub native", work.path());
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(made.err, run == 0 ? "" : "vorrin: warning: ./pkg.exe: left out: the file being made\n");
+  }
+  const Names names = MembersOf(RunTool("list pkg.exe --json", work.path()).out);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "pkg.exe"), 0);
+  EXPECT_EQ(names.size(), kEverything.size() - 1) << "all but the top folder";
+}
+
+} // namespace
+} // namespace vorrin::test
