@@ -2,7 +2,11 @@
 // output file, no temporary beside it).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include "platform/tool_support.hpp"
 
 #include "tests/support/file_tree.hpp"
 #include "tests/support/files.hpp"
@@ -109,20 +113,77 @@ INSTANTIATE_TEST_SUITE_P(
                       "the password holds characters beyond ASCII"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
-// A stub that is not built names the command that builds it.
-TEST(CreateStub, MissingProgramSaysHowToBuildIt) {
-  TempDir work;
-  fs::copy_file(ToolPath(), work.path() / "vorrin");
-  WriteFileBytes(work.path() / "a.txt", "a");
-  for (const char* stub : {"native", "win32", "win64"}) {
-    const RunResult outcome = RunShell("./vorrin create out.exe a.txt --stub " + std::string(stub), work.path());
-    EXPECT_EQ(outcome.exit_code, 2);
-    EXPECT_NE(outcome.err.find(std::string("expander is not built")), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find(std::string("cmake --preset ") + stub + " && cmake --build --preset " + stub),
-              std::string::npos)
-        << outcome.err;
-    EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+// A missing stub is named with the place looked at: in a build tree (where CMake keeps its
+// cache) with the command that builds it, in an installation with the way round it.
+TEST(CreateStub, MissingProgramIsNamedWithWhereItWasLooked) {
+  for (const bool build_tree : {true, false}) {
+    TempDir work;
+    fs::create_directories(work.path() / "bin");
+    fs::copy_file(ToolPath(), work.path() / "bin" / "vorrin");
+    if (build_tree) WriteFileBytes(work.path() / "bin" / "CMakeCache.txt", "");
+    WriteFileBytes(work.path() / "a.txt", "a");
+    for (const std::string stub : {"native", "win32", "win64"}) {
+      const RunResult outcome = RunShell("bin/vorrin create out.exe a.txt --stub " + stub, work.path());
+      EXPECT_EQ(outcome.exit_code, 2);
+      const fs::path looked = build_tree ? work.path() / (stub == "native" ? "bin/expander" : stub + "/expander.exe")
+                                         : work.path() / "share/vorrin" /
+                                               (stub == "native" ? "expander" : "expander-" + stub + ".exe");
+      const std::string expected =
+          build_tree ? "vorrin: the " + stub + " expander is not built (looked for " + looked.string() +
+                           "); build it with: cmake --preset " + stub + " && cmake --build --preset " + stub + "\n"
+                     : "vorrin: the " + stub + " expander is not installed (looked for " + looked.string() +
+                           "); choose another with --stub\n";
+      EXPECT_EQ(outcome.err, expected);
+      EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+    }
   }
+}
+
+// An error about the output names the file asked for, never the temporary beside it.
+TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
+  TempDir work;
+  fs::create_directory(work.path() / "tree");
+  WriteFileBytes(work.path() / "tree" / "a.txt", "a");
+  const std::pair<const char*, const char*> cases[] = {
+      {"create nodir/sub/out.exe tree --stub native", "vorrin: nodir/sub/out.exe: cannot create: No such file or directory\n"},
+      {"create tree tree/a.txt --stub native", "vorrin: tree: cannot put the file in place: Is a directory\n"},
+  };
+  for (const auto& [command, message] : cases) {
+    const RunResult outcome = RunTool(command, work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << command;
+    EXPECT_EQ(outcome.err, message) << command;
+  }
+  EXPECT_EQ(FilesUnder(work.path()).size(), 1u) << "only tree/a.txt";
+}
+
+// With SOURCE_DATE_EPOCH no stored time is later than it: two files with the same bytes
+// and last-write time but made at different moments pack to the same bytes.
+TEST(CreateReproducible, SourceDateEpochClampsEveryTime) {
+  TempDir work;
+  const WindowsTime written = WindowsTimeNow() - 7200ull * 10000000; // two hours ago
+  for (const char* copy : {"one", "two"}) {
+    fs::create_directories(work.path() / copy / "tree");
+    WriteFileBytes(work.path() / copy / "tree" / "f.txt", "same bytes");
+    SetLastWrite(work.path() / copy / "tree" / "f.txt", written);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  platform::FileStamps one, two;
+  ASSERT_EQ(platform::ReadFileStamps((work.path() / "one/tree/f.txt").c_str(), one), 0);
+  ASSERT_EQ(platform::ReadFileStamps((work.path() / "two/tree/f.txt").c_str(), two), 0);
+  if (one.creation == two.creation)
+    GTEST_SKIP() << "this file system keeps no creation times: the two copies cannot differ in one";
+  const std::string an_hour_ago = std::to_string((WindowsTimeNow() - 116444736000000000ull) / 10000000 - 3600);
+  for (const char* copy : {"one", "two"})
+    ASSERT_EQ(RunShell("SOURCE_DATE_EPOCH=" + an_hour_ago + " " + ShellQuote(ToolPath()) +
+                           " create out.exe tree --stub native -q",
+                       work.path() / copy)
+                  .exit_code,
+              0);
+  EXPECT_EQ(ReadFileBytes(work.path() / "one/out.exe"), ReadFileBytes(work.path() / "two/out.exe"));
+  const RunResult listed = RunShell("SOURCE_DATE_EPOCH=x " + ShellQuote(ToolPath()) + " create x.exe one --stub native",
+                                    work.path());
+  EXPECT_EQ(listed.exit_code, 2);
+  EXPECT_EQ(listed.err, "vorrin: SOURCE_DATE_EPOCH=x: not a number of seconds since 1970\n");
 }
 
 TEST(CreateStub, ProgramIsFoundInTheInstallTree) {

@@ -20,5 +20,18 @@ TEST(Help, ReadmeShowsTheCommandsAsHelpDoes) {
   EXPECT_NE(readme.find("```\n" + synopsis + "\n```"), std::string::npos) << synopsis;
 }
 
+// A first word that is no command is named, with the commands there are.
+TEST(Help, UnknownCommandIsNamedWithTheCommands) {
+  TempDir work;
+  for (const auto& [arguments, said] : {std::pair{"x out.exe", "unknown command 'x'"},
+                                        std::pair{"", "a command is required"}}) {
+    const RunResult run = RunTool(arguments, work.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, std::string("vorrin: ") + said +
+                           ": the commands are create, list, test and extract ('vorrin --help' describes them)\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 } // namespace
 } // namespace vorrin::test

@@ -82,15 +82,68 @@ TEST_F(ReadingTest, ListJsonGivesEverythingBack) {
   EXPECT_EQ(j["members"][1]["last_write"], "2012-12-14T23:06:40.0000003Z");
 }
 
-TEST_F(ReadingTest, ListTextShowsPreambleAndRows) {
+TEST_F(ReadingTest, ListTextShowsPreamble) {
   Write(Sample());
   const RunResult listed = Tool("list in.exe");
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
-  for (const char* expected : {"Comment:  Read me first\n", "Launch:   docs\\setup.exe\n", "Password: no\n",
-                               "  docs\\\n", "  10000  2012-12-14 23:06:40  ", "  docs\\a.txt\n",
-                               "  caf\xC3\xA9.txt\n"})
-    EXPECT_NE(listed.out.find(expected), std::string::npos) << expected << " in\n" << listed.out;
+  const std::string preamble = "Archive:  in.exe (at byte 777 of " +
+                               std::to_string(fs::file_size(dir.path() / "in.exe")) +
+                               ")\nComment:  Read me first\nLaunch:   docs\\setup.exe\nPassword: no\n";
+  EXPECT_EQ(listed.out.substr(0, preamble.size()), preamble);
 }
+
+// The rows fit a terminal: size, last-write time and name, and a row of totals; --long adds
+// the type and the other two times. Times are in the user's time zone (three hours east of
+// UTC here) unless --utc; the members named after the file are the only rows.
+struct ListLayout {
+  const char* label;
+  const char* options;
+  const char* rows; // what follows the "Password:" line
+};
+void PrintTo(const ListLayout& c, std::ostream* out) { *out << c.label; }
+
+class ListLayoutTest : public ReadingTest, public ::testing::WithParamInterface<ListLayout> {};
+
+TEST_P(ListLayoutTest, RowsAndTotals) {
+  HandArchive a;
+  a.members = {{"docs\\.", "", {}},
+               {"docs\\a.txt", "12345", {130000000000000000, 131000000000000000, 132000000000000000}},
+               {"b.txt", "abc", {133000000000000000, 133000000000000000, 133000000000000000}}};
+  Write(a);
+  const RunResult listed = RunShell("TZ=XST-3 " + ShellQuote(ToolPath()) + " list in.exe " + GetParam().options,
+                                    dir.path());
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const std::size_t rows = listed.out.find("Password: no\n");
+  ASSERT_NE(rows, std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.substr(rows + 13), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ListLayoutTest,
+    ::testing::Values(
+        ListLayout{"Local", "",
+                   "      Size  Last write           Name\n"
+                   "----------  -------------------  ----\n"
+                   "                                 docs\\\n"
+                   "         5  2019-04-17 21:40:00  docs\\a.txt\n"
+                   "         3  2022-06-18 07:26:40  b.txt\n"
+                   "----------  -------------------  ----\n"
+                   "         8                       2 files, 1 folder\n"},
+        ListLayout{"LongUtc", "--long --utc",
+                   "Type          Size  Created (UTC)        Last access (UTC)    Last write (UTC)     Name\n"
+                   "------  ----------  -------------------  -------------------  -------------------  ----\n"
+                   "folder                                                                             docs\\\n"
+                   "file             5  2012-12-14 23:06:40  2016-02-15 08:53:20  2019-04-17 18:40:00  docs\\a.txt\n"
+                   "file             3  2022-06-18 04:26:40  2022-06-18 04:26:40  2022-06-18 04:26:40  b.txt\n"
+                   "------  ----------  -------------------  -------------------  -------------------  ----\n"
+                   "                 8                                                                 2 files, 1 folder\n"},
+        ListLayout{"LongLocalSelected", "--long 'docs/*'",
+                   "Type          Size  Created              Last access          Last write           Name\n"
+                   "------  ----------  -------------------  -------------------  -------------------  ----\n"
+                   "file             5  2012-12-15 02:06:40  2016-02-15 11:53:20  2019-04-17 21:40:00  docs\\a.txt\n"
+                   "------  ----------  -------------------  -------------------  -------------------  ----\n"
+                   "                 5                                                                 1 file, 0 folders\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Text from an archive cannot steer the terminal it is listed on: control characters come
 // out as visible escapes, while a comment keeps its lines.
@@ -219,9 +272,9 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   const RunResult outcome = Tool("extract in.exe -C out/inner");
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "vorrin: in.exe: member " + std::string(c.name) + ": refused: the name " + c.reason + "\n");
+  // The pass that checks every name before writing stops it: nothing is written.
   EXPECT_EQ(FilesUnder(dir.path()), (std::map<std::string, std::string>{
-                                        {"in.exe", ReadFileBytes(dir.path() / "in.exe")},
-                                        {"out/inner/first.txt", "first"}}));
+                                        {"in.exe", ReadFileBytes(dir.path() / "in.exe")}}));
 }
 
 constexpr const char* kOutside = "could lead outside the target folder";
@@ -297,8 +350,8 @@ TEST_P(ExistingFileTest, FollowsTheChoice) {
   EXPECT_EQ(again.exit_code, GetParam().code) << again.err;
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
   if (GetParam().code != 0) {
-    EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\a.txt: out/docs/a.txt exists "
-                         "(use --overwrite or --skip-existing)\n");
+    EXPECT_EQ(again.err, "vorrin: in.exe: nothing extracted: 4 files exist (use --overwrite or --skip-existing): "
+                         "out/docs/a.txt, out/docs/b.txt, out/docs/setup.exe, out/caf\xC3\xA9.txt\n");
   }
   for (const auto& [name, contents] : FilesUnder(dir.path() / "out"))
     EXPECT_EQ(name.find(".~vorrin"), std::string::npos) << name;
@@ -309,6 +362,52 @@ INSTANTIATE_TEST_SUITE_P(Choices, ExistingFileTest,
                                            ExistingCase{"Overwrite", "--overwrite", 0, ""},
                                            ExistingCase{"SkipExisting", "--skip-existing", 0, "changed"}),
                          [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Without a terminal to ask on and without a choice, every target is checked before
+// anything is written: the refusal names each file that exists (the first ten, and how
+// many more), and nothing at all is written, not even a folder.
+TEST_F(ReadingTest, ExtractRefusesBeforeWritingAnything) {
+  HandArchive plan;
+  for (int i = 0; i < 14; ++i)
+    plan.members.push_back({"d" + std::to_string(i) + "\\f.txt", "new", {}});
+  Write(plan);
+  for (const int i : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    fs::create_directories(dir.path() / "out" / ("d" + std::to_string(i)));
+    WriteFileBytes(dir.path() / "out" / ("d" + std::to_string(i)) / "f.txt", "old");
+  }
+  const FileTree before = ReadTree(dir.path() / "out");
+  const RunResult refused = Tool("extract in.exe -C out");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "vorrin: in.exe: nothing extracted: 12 files exist (use --overwrite or --skip-existing): "
+                         "out/d1/f.txt, out/d3/f.txt, out/d4/f.txt, out/d5/f.txt, out/d6/f.txt, out/d7/f.txt, "
+                         "out/d8/f.txt, out/d9/f.txt, out/d10/f.txt, out/d11/f.txt and 2 more\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(ReadTree(dir.path() / "out"), before);
+  // Only the members named are checked: these two are new, so they are written.
+  const RunResult chosen = Tool("extract in.exe -C out -q d0 d2/f.txt");
+  EXPECT_EQ(chosen.exit_code, 0) << chosen.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "d2" / "f.txt"), "new");
+}
+
+// On a terminal the question takes its letters, whose case matters, and the words in any
+// case; anything else asks again.
+TEST_F(ReadingTest, OverwriteQuestionTakesLettersAndWords) {
+  HandArchive plan;
+  for (const char* name : {"a", "b", "c", "d", "e"}) plan.members.push_back({name, "new", {}});
+  Write(plan);
+  fs::create_directory(dir.path() / "out");
+  for (const char* name : {"a", "b", "c", "d", "e"}) WriteFileBytes(dir.path() / "out" / name, "old");
+  WriteFileBytes(dir.path() / "answers", "Yes\nmaybe\nNO\ny\nAll\n");
+  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ShellQuote(ToolPath()) + " extract in.exe -C out -q\n");
+  fs::permissions(dir.path() / "run", fs::perms::owner_all);
+  const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+                                     " ./run . answers shown 60",
+                                 dir.path());
+  EXPECT_EQ(run.out, "0\n") << run.err << ReadFileBytes(dir.path() / "shown");
+  std::string kept;
+  for (const char* name : {"a", "b", "c", "d", "e"}) kept += ReadFileBytes(dir.path() / "out" / name) + " ";
+  EXPECT_EQ(kept, "new old new new new ");
+}
 
 // A read-only file is kept as the expander keeps it, whoever runs the tool: --overwrite
 // stops at it with an error that names it, and leaves no temporary.
