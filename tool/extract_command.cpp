@@ -3,6 +3,8 @@
 // is ever launched. When an existing file can be neither asked about nor dealt with by an
 // option, a first pass that writes nothing checks every name and target, so that the
 // refusal comes before anything is written and names every file that stands in the way.
+// The pass decodes the whole archive, as test does (the records are found only by
+// decoding), so it is made only where a file can exist: not under a new folder.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -181,7 +183,10 @@ int RunExtract(const ExtractOptions& options) {
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   ProgressBar progress(!options.quiet);
-  if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input)) {
+  // Under a folder that does not exist yet nothing can stand in the way: no first pass.
+  std::error_code ec;
+  if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input) &&
+      fs::exists(options.folder, ec)) {
     Extractor checker(options, encoding, options.archive, progress, true);
     MemberFilter filter(checker, encoding, options);
     reader.Walk(filter, progress);

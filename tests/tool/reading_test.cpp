@@ -272,9 +272,15 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   const RunResult outcome = Tool("extract in.exe -C out/inner");
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "vorrin: in.exe: member " + std::string(c.name) + ": refused: the name " + c.reason + "\n");
-  // The pass that checks every name before writing stops it: nothing is written.
   EXPECT_EQ(FilesUnder(dir.path()), (std::map<std::string, std::string>{
-                                        {"in.exe", ReadFileBytes(dir.path() / "in.exe")}}));
+                                        {"in.exe", ReadFileBytes(dir.path() / "in.exe")},
+                                        {"out/inner/first.txt", "first"}}));
+  // Where files may exist, the pass that checks every target first stops it: nothing is
+  // written.
+  fs::remove_all(dir.path() / "out");
+  fs::create_directory(dir.path() / "out");
+  EXPECT_EQ(Tool("extract in.exe -C out").err, outcome.err);
+  EXPECT_TRUE(FilesUnder(dir.path() / "out").empty());
 }
 
 constexpr const char* kOutside = "could lead outside the target folder";
