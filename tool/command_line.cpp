@@ -97,7 +97,8 @@ int RunParsed(std::vector<std::string> args) {
   create_cmd->add_option("INPUT", create.inputs, "Files and folders to pack (folders with all they hold)")->required();
   create_cmd->add_option("--exclude", create.excludes,
                          "Leave out files and folders whose path, as given, matches this glob (* ? [...]) "
-                         "from any folder on; repeatable");
+                         "from any folder on; repeatable")
+      ->allow_extra_args(false); // one pattern each time: what follows it is an INPUT
   create_cmd->add_option("--stub", create.stub,
                          "The expander in front: win32 (shipped), win64, native, or a program's path")
       ->default_str("win32");
@@ -135,7 +136,7 @@ int RunParsed(std::vector<std::string> args) {
 
   ExtractOptions extract;
   std::string extract_password_file;
-  CLI::App* extract_cmd = app.add_subcommand("extract", "Unpack every member; never launches anything");
+  CLI::App* extract_cmd = app.add_subcommand("extract", "Unpack the members (all, or those named); never launches anything");
   AddReading(*extract_cmd, extract, extract_password_file, true);
   extract_cmd->add_option("-C,--folder", extract.folder, "Unpack into this folder")->default_str(".");
   CLI::Option* overwrite_opt = extract_cmd->add_flag("--overwrite", extract.overwrite, "Replace existing files");

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Exclusion{"FolderByPath", "--exclude src/gen",
                   {"tree\\src\\gen\\", "tree\\src\\gen\\x.o", "tree\\src\\gen\\y.c"}},
         Exclusion{"StarCrossesFolders", "--exclude 'tree/src/*.c'", {"tree\\src\\gen\\y.c", "tree\\src\\main.c"}},
+        // One pattern each time: "tree" after it is an input (given twice, packed once).
+        Exclusion{"FollowedByAnInput", "--exclude '*.o' tree", {"tree\\b.o", "tree\\src\\gen\\x.o"}},
         Exclusion{"Repeated", "--exclude 'b.?' --exclude a.txt", {"tree\\a.txt", "tree\\b.o"}},
         Exclusion{"Set", "--exclude '[ab].*'", {"tree\\a.txt", "tree\\b.o"}},
         Exclusion{"WholeComponentsOnly", "--exclude ree --exclude 'ain.c'", {}},
