@@ -7,6 +7,7 @@
 #   win32     i686 Windows expander, the shipped program (checked, not run)
 #   fuzz      the fuzz targets (clang, libFuzzer, ASan, UBSan): every seed and saved crash
 #             input replayed, then a fixed number of runs from a fixed random seed
+# and the Debian package of the native build, with every expander, checked once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
@@ -24,4 +25,6 @@ for preset in native sanitize fuzz; do
   echo "=== test: $preset"
   ctest --preset "$preset"
 done
+echo "=== package"
+bash scripts/check-deb.sh
 echo "=== all tests passed"

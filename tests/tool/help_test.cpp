@@ -1,6 +1,8 @@
 // The README's usage section shows the commands exactly as `vorrin --help` does.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/tool_run.hpp"
@@ -18,6 +20,42 @@ TEST(Help, ReadmeShowsTheCommandsAsHelpDoes) {
   while (!synopsis.empty() && synopsis.back() == '\n') synopsis.pop_back();
   const std::string readme = ReadFileBytes(VORRIN_SOURCE_DIR "/README.md");
   EXPECT_NE(readme.find("```\n" + synopsis + "\n```"), std::string::npos) << synopsis;
+}
+
+// The man page shows the commands as --help does, and it and the bash completion know
+// every long option of every command.
+TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
+  TempDir work;
+  const std::string page = ReadFileBytes(VORRIN_SOURCE_DIR "/tool/doc/vorrin.1");
+  const std::string completion = ReadFileBytes(VORRIN_SOURCE_DIR "/tool/doc/vorrin.bash-completion");
+  // The page as it reads: roff's escapes for '-' and '\\' undone.
+  std::string shown;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == '\\' && i + 1 < page.size() && (page[i + 1] == '-' || page[i + 1] == 'e')) {
+      shown += page[i + 1] == '-' ? '-' : '\\';
+      ++i;
+    } else {
+      shown += page[i];
+    }
+  }
+  const RunResult help = RunTool("--help", work.path());
+  const std::size_t start = help.out.find("Commands:\n");
+  const std::size_t end = help.out.find("'vorrin COMMAND --help'");
+  ASSERT_NE(start, std::string::npos) << help.out;
+  ASSERT_NE(end, std::string::npos) << help.out;
+  EXPECT_NE(shown.find(".nf\n" + help.out.substr(start, end - start) + ".fi\n"), std::string::npos)
+      << help.out.substr(start, end - start);
+  for (const char* command : {"create", "list", "test", "extract"}) {
+    const std::string text = RunTool(std::string(command) + " --help", work.path()).out;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+      std::size_t stop = at + 2;
+      while (stop < text.size() && (std::isalnum(static_cast<unsigned char>(text[stop])) || text[stop] == '-')) ++stop;
+      const std::string option = text.substr(at, stop - at);
+      if (option == "--") continue;
+      EXPECT_NE(shown.find(option), std::string::npos) << command << " " << option << " is not in the man page";
+      EXPECT_NE(completion.find(option), std::string::npos) << command << " " << option << " is not completed";
+    }
+  }
 }
 
 // A first word that is no command is named, with the commands there are.

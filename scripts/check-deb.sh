@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the native build and checks it as a user meets it: every
+# file in place, each expander byte for byte as built, and the installed tool packing
+# with each one and naming an expander that is absent. Needs the native, win32 and win64
+# builds (scripts/test-all.sh makes them first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/native
+
+rm -f "$build"/vorrin_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/vorrin_*.deb)
+echo "check-deb: $deb"
+
+fail() { echo "check-deb: $*" >&2; exit 1; }
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in ./usr/bin/vorrin ./usr/share/man/man1/vorrin.1 ./usr/share/bash-completion/completions/vorrin \
+            ./usr/share/vorrin/expander ./usr/share/vorrin/expander-win32.exe ./usr/share/vorrin/expander-win64.exe; do
+  grep -qxF "$path" <<<"$listing" || fail "$path is not in the package"
+done
+dpkg-deb -f "$deb" Depends | grep -q libstdc++ || fail "the package names no dependencies"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+cmp "$root/usr/share/vorrin/expander" "$build/expander" || fail "the native expander was changed"
+cmp "$root/usr/share/vorrin/expander-win32.exe" build/win32/expander.exe || fail "the win32 expander was changed"
+cmp "$root/usr/share/vorrin/expander-win64.exe" build/win64/expander.exe || fail "the win64 expander was changed"
+man -l "$root/usr/share/man/man1/vorrin.1" >/dev/null 2>&1 || ! command -v man >/dev/null || fail "man cannot read the page"
+bash -n "$root/usr/share/bash-completion/completions/vorrin" || fail "the completion is not valid bash"
+
+mkdir "$root/work"
+echo "packed by the installed tool" >"$root/work/a.txt"
+for stub in native win32 win64; do
+  (cd "$root/work" && "$root/usr/bin/vorrin" create "$stub.exe" a.txt --stub "$stub" -q) || fail "create --stub $stub"
+  (cd "$root/work" && "$root/usr/bin/vorrin" test "$stub.exe" -q) || fail "test of the $stub archive"
+done
+mkdir "$root/work/run"
+(cd "$root/work/run" && ../native.exe >/dev/null </dev/null && cmp a.txt ../a.txt) || fail "the native archive does not run"
+
+rm "$root/usr/share/vorrin/expander-win64.exe"
+said=$(cd "$root/work" && "$root/usr/bin/vorrin" create x.exe a.txt --stub win64 2>&1 || true)
+[ "$said" = "vorrin: the win64 expander is not installed (looked for $root/usr/share/vorrin/expander-win64.exe); choose another with --stub" ] ||
+  fail "a missing expander is told as: $said"
+echo "check-deb: package contents and installed tool OK"
