@@ -133,7 +133,7 @@ std::vector<std::uint8_t> OwnSources() {
   for (const char* folder : {"decode", "container", "encode", "expander", "tool"}) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VORRIN_SOURCE_DIR) / folder))
-      files.push_back(entry.path());
+      if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
       std::ifstream in(file, std::ios::binary);
