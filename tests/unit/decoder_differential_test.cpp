@@ -130,7 +130,7 @@ std::size_t Expanded(const std::vector<Token>& tokens) {
 // The project's own sources: real text, always at hand.
 std::vector<std::uint8_t> OwnSources() {
   std::vector<std::uint8_t> bytes;
-  for (const char* folder : {"decode", "container", "encode", "extract", "tool"}) {
+  for (const char* folder : {"decode", "container", "encode", "expander", "tool"}) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VORRIN_SOURCE_DIR) / folder))
       files.push_back(entry.path());
