@@ -1,5 +1,6 @@
 #include "tool/name_encoding.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -129,6 +130,11 @@ std::string NameEncoding::Display(std::string_view archive_text) const {
 }
 
 std::string NameEncoding::Doubt(std::string_view archive_text) const {
+  // Every code page in use writes ASCII as ASCII (the constructor checks the bytes that
+  // matter), so a name of ASCII alone raises no doubt.
+  if (std::all_of(archive_text.begin(), archive_text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return {};
   std::string ignored;
   if (!ToUtf8(archive_text, ignored))
     return "is not valid " + code_page_ + ": the archive's names may be in another code page (give it with "

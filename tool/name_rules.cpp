@@ -106,7 +106,7 @@ std::string WindowsCaseKey(std::string_view utf8_component) {
       key.append(utf8_component.substr(i)); // not UTF-8: the bytes as they are
       break;
     }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8_component[i + k]) & 0x3F);
     AppendUtf8(WindowsUpper(c), key);
     i += length;
