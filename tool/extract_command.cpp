@@ -153,7 +153,7 @@ private:
 } // namespace
 
 int RunExtract(const ExtractOptions& options) {
-  const NameEncoding encoding(options.name_encoding);
+  const NameEncoding encoding = ReadingNameEncoding(options);
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   ProgressBar progress(!options.quiet);
