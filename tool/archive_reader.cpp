@@ -111,6 +111,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
       MemberEntry member;
       member.name = ReadMemberName(stream, previous);
       place.member = encoding_.Display(member.name);
+      encoding_.CheckMemberName(member.name);
       place.any = true;
       member.folder = IsFolderEntry(member.name);
       if (member.folder) {

@@ -30,6 +30,13 @@ constexpr const char* kExitCodes =
     "Exit codes: 0 success; 1 the archive is damaged, cut short, not found, or the password is\n"
     "wrong; 2 any other error (arguments, inputs, names, files).";
 
+constexpr const char* kLimits =
+    "Not kept: Unix permission bits, symbolic links (a link to a file is packed as the file),\n"
+    "and the code page of names: readers take UTF-8 behind a Linux (ELF) expander and\n"
+    "windows-1252 behind a Windows one, unless --name-encoding says otherwise.\n"
+    "A password keeps casual readers out, it is not encryption: the contents are XORed with\n"
+    "the repeating password, and a CRC-16 of the password is stored in clear.";
+
 constexpr const char* kSynopsis =
     "Commands:\n"
     "  vorrin create OUTPUT INPUT... [--exclude PATTERN]... [--stub win32|win64|native|PATH]\n"
@@ -51,8 +58,9 @@ void AddCommon(CLI::App& command, CommonOptions& options, bool with_quiet) {
     command.add_flag("-v,--verbose", options.verbose, "One line per member");
   }
   command.add_option("--name-encoding", options.name_encoding,
-                     "Windows code page of names and comment in the archive")
-      ->default_str(kDefaultNameEncoding);
+                     "Code page of names and comment in the archive, by name or Windows number "
+                     "(windows-1252 or 1252, UTF-8 or 65001, cp932 or 932)")
+      ->default_str("UTF-8 with a Linux (ELF) expander, else windows-1252");
 }
 
 void AddReading(CLI::App& command, ReadOptions& options, std::string& password_file, bool with_quiet) {
@@ -86,7 +94,7 @@ int RunParsed(std::vector<std::string> args) {
   CLI::App app{"vorrin makes self-extracting archives, and lists, tests and extracts them on any "
                "system without running them.",
                "vorrin"};
-  app.footer(std::string(kSynopsis) + kExitCodes);
+  app.footer(std::string(kSynopsis) + kExitCodes + "\n\n" + kLimits);
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("vorrin ") + VORRIN_VERSION);
 
@@ -109,7 +117,8 @@ int RunParsed(std::vector<std::string> args) {
   CLI::Option* launch_opt =
       create_cmd->add_option("--launch", launch, "Member to open once everything is expanded");
   CLI::Option* ask_opt = create_cmd->add_flag("--password", create.ask_password,
-                                              "Protect with a password, asked twice without echo");
+                                              "Protect with a password, asked twice without echo (XOR with the "
+                                              "password: keeps casual readers out, not encryption)");
   CLI::Option* create_pw_opt = create_cmd->add_option("--password-file", create_password_file,
                                                      "Protect with the first line of this file");
   ask_opt->excludes(create_pw_opt);

@@ -14,7 +14,7 @@ namespace vorrin {
 struct CommonOptions {
   bool quiet = false;   // nothing but errors
   bool verbose = false; // one line per member
-  std::string name_encoding = kDefaultNameEncoding;
+  std::string name_encoding; // empty: the default of the expander in front (DefaultCodePage)
 };
 
 struct CreateOptions : CommonOptions {

@@ -34,12 +34,12 @@ std::string CommentOf(const CreateOptions& options, const NameEncoding& encoding
   return coded;
 }
 
-std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encoding,
+std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encoding, ExpanderSystem system,
                          const std::vector<PlannedMember>& members) {
   if (!options.launch) return {};
   std::string stored;
   try {
-    stored = StoredNameOf(*options.launch, encoding);
+    stored = StoredNameOf(*options.launch, encoding, system);
   } catch (const ToolError&) {
     stored.clear();
   }
@@ -89,16 +89,17 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 } // namespace
 
 int RunCreate(const CreateOptions& options) {
-  const NameEncoding encoding(options.name_encoding);
   const Stub stub = LoadStub(options.stub);
+  const NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(stub.system) : options.name_encoding);
   const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
   std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, options.output},
                                                  [&](const std::string& line) { PrintWarning(options, line); });
-  const std::vector<PlannedMember> members = PlanMembers(std::move(inputs), encoding);
+  const std::vector<PlannedMember> members =
+      PlanMembers(std::move(inputs), encoding, stub.system, [](const std::string& line) { PrintError(line); });
   if (members.empty()) throw ToolError(options.output + ": nothing to pack");
   ArchiveContents contents;
   contents.comment = CommentOf(options, encoding);
-  contents.launch_name = LaunchNameOf(options, encoding, members);
+  contents.launch_name = LaunchNameOf(options, encoding, stub.system, members);
   contents.password = PasswordOf(options);
   if (contents.password && HasNonAscii(*contents.password))
     PrintWarning(options, "the password holds characters beyond ASCII; the expander takes the bytes its "

@@ -179,7 +179,7 @@ private:
 } // namespace
 
 int RunExtract(const ExtractOptions& options) {
-  const NameEncoding encoding(options.name_encoding);
+  NameEncoding encoding = ReadingNameEncoding(options);
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   ProgressBar progress(!options.quiet);
@@ -201,6 +201,7 @@ int RunExtract(const ExtractOptions& options) {
                                                    : std::to_string(checker.existing_count) + " files exist") +
                       " (use --overwrite or --skip-existing): " + names);
     }
+    encoding.OnDoubt({}); // the doubts about names were told in the first pass
   }
   Extractor extractor(options, encoding, options.archive, progress);
   MemberFilter filter(extractor, encoding, options);

@@ -171,7 +171,7 @@ private:
 } // namespace
 
 int RunList(const ListOptions& options) {
-  const NameEncoding encoding(options.name_encoding);
+  const NameEncoding encoding = ReadingNameEncoding(options);
   ArchiveReader reader(options.archive, options.offset, encoding);
   // Without its password a protected archive shows its preamble only.
   const bool locked = reader.IsProtected() && !options.password_file &&

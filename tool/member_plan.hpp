@@ -3,6 +3,7 @@
 // anything is written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,16 @@ struct PlannedMember {
   std::string name;
 };
 
-// Raises a ToolError naming the input and what is wrong with its name or size. Names met
-// twice keep their first entry.
-std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const NameEncoding& encoding);
+// Every input whose name or size cannot go in the archive is named, each with what is
+// wrong: `refused` hears of all but the last, and the last is raised as a ToolError. For an
+// expander on Windows that includes the names Windows would make another file of, or none
+// (device names, a dot or blank at the end) and names that differ only in case from
+// another in the same folder. Names met twice keep their first entry.
+std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const NameEncoding& encoding,
+                                       ExpanderSystem system,
+                                       const std::function<void(const std::string&)>& refused);
 
 // The stored form of a path that names a member on the command line (either separator).
-std::string StoredNameOf(const std::string& given, const NameEncoding& encoding);
+std::string StoredNameOf(const std::string& given, const NameEncoding& encoding, ExpanderSystem system);
 
 } // namespace vorrin

@@ -1,9 +1,18 @@
 #include "tool/reading.hpp"
 
+#include "tool/messages.hpp"
 #include "tool/password_source.hpp"
+#include "tool/stub.hpp"
 #include "tool/tool_error.hpp"
 
 namespace vorrin {
+
+NameEncoding ReadingNameEncoding(const ReadOptions& options) {
+  NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(SystemOfFile(options.archive))
+                                                      : options.name_encoding);
+  encoding.OnDoubt([&options](const std::string& line) { PrintWarning(options, options.archive + ": " + line); });
+  return encoding;
+}
 
 void SettlePassword(ArchiveReader& reader, const ReadOptions& options) {
   if (!reader.IsProtected()) return;

@@ -1,5 +1,5 @@
-// What list, test and extract share: the password of a protected archive, and the members
-// named after the file.
+// What list, test and extract share: the code page of names, the password of a protected
+// archive, and the members named after the file.
 #pragma once
 
 #include "tool/archive_reader.hpp"
@@ -31,6 +31,11 @@ private:
   MemberPatterns patterns_;
   bool passing_ = false;
 };
+
+// The code page of --name-encoding, else the default of the program in front of the
+// archive; the member names that look as if the archive were in another code page are
+// warned about as they are read.
+NameEncoding ReadingNameEncoding(const ReadOptions& options);
 
 // From --password-file, else asked on a terminal; a ToolError when neither can be had.
 // Nothing is asked for an archive without a password.

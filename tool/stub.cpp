@@ -1,5 +1,6 @@
 #include "tool/stub.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -43,6 +44,19 @@ fs::path FindKnownStub(const KnownStub& known) {
 
 } // namespace
 
+ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
+  static constexpr std::uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
+  const bool elf = start.size() >= sizeof kElf && std::equal(std::begin(kElf), std::end(kElf), start.begin());
+  return elf ? ExpanderSystem::Posix : ExpanderSystem::Windows;
+}
+
+ExpanderSystem SystemOfFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char start[4] = {};
+  in.read(start, sizeof start);
+  return SystemOfProgram(std::span(reinterpret_cast<const std::uint8_t*>(start), static_cast<std::size_t>(in.gcount())));
+}
+
 Stub LoadStub(const std::string& choice) {
   Stub stub;
   stub.path = choice;
@@ -54,7 +68,10 @@ Stub LoadStub(const std::string& choice) {
   if (in.bad()) throw ToolError(stub.path.string() + ": cannot read the expander program");
   for (auto record = FindLengthRecord(stub.bytes); record;
        record = FindLengthRecord(stub.bytes, record->position + 1))
-    if (record->length == stub.bytes.size()) return stub;
+    if (record->length == stub.bytes.size()) {
+      stub.system = SystemOfProgram(stub.bytes);
+      return stub;
+    }
   throw ToolError(stub.path.string() +
                   ": not an expander program (no length record that matches its size)");
 }

@@ -6,15 +6,27 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "tool/name_encoding.hpp"
 
 namespace vorrin {
 
 struct Stub {
   std::filesystem::path path;
   std::vector<std::uint8_t> bytes; // the whole program; its length record names its size
+  ExpanderSystem system = ExpanderSystem::Windows;
 };
+
+// The system a program is made for, by its first bytes: an ELF program runs on a POSIX
+// system; anything else is taken for a Windows program (MZ), the format's own kind.
+ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start);
+
+// The same for the program at the front of a self-extracting file; Windows when the file
+// cannot be read (the error comes when the archive is read).
+ExpanderSystem SystemOfFile(const std::string& path);
 
 // `choice`: "win32", "win64", "native", or a path. Raises a ToolError when the program is
 // missing (saying how to build it) or carries no length record that matches its size.

@@ -36,7 +36,7 @@ private:
 } // namespace
 
 int RunTest(const ReadOptions& options) {
-  const NameEncoding encoding(options.name_encoding);
+  const NameEncoding encoding = ReadingNameEncoding(options);
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   Checker checker(options, encoding);

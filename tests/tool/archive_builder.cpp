@@ -5,20 +5,17 @@
 #include "tests/support/sfx_builder.hpp"
 
 namespace vorrin::test {
-namespace {
 
-std::vector<std::uint8_t> StandInProgram(bool length_record) {
-  std::string program = "MZ stand-in expander";
+std::string StandInProgram(const std::string& start, bool length_record) {
+  std::string program = start;
   program.resize(kHandProgramSize / 2, '\x90');
   if (length_record) {
     program += kLengthRecordTag;
     for (int i = 0; i < 4; ++i) program += static_cast<char>(kHandProgramSize >> (8 * i));
   }
   program.resize(kHandProgramSize, '\xCC');
-  return {program.begin(), program.end()};
+  return program;
 }
-
-} // namespace
 
 std::string BuildArchive(const HandArchive& plan) {
   ArchiveBody body;
@@ -36,7 +33,8 @@ std::string BuildArchive(const HandArchive& plan) {
   sfx.password_flag = 0x33;
   sfx.body = body.bytes();
   if (plan.cut_plain_at < sfx.body.size()) sfx.body.resize(plan.cut_plain_at);
-  const SfxFile file = BuildSfx(StandInProgram(plan.length_record), sfx);
+  const std::string program = StandInProgram(plan.program_start, plan.length_record);
+  const SfxFile file = BuildSfx(std::vector<std::uint8_t>(program.begin(), program.end()), sfx);
   return {file.bytes.begin(), file.bytes.end()};
 }
 

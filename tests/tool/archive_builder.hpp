@@ -16,7 +16,12 @@ struct HandMember {
   FileTimes times{};
 };
 
+// The first bytes of stand-in programs: the kinds the tool tells apart.
+inline constexpr const char* kWindowsProgramStart = "MZ stand-in expander";
+inline constexpr const char* kLinuxProgramStart = "\x7F" "ELF stand-in expander";
+
 struct HandArchive {
+  std::string program_start = kWindowsProgramStart;
   std::string comment;
   std::string launch_name;
   std::string password;    // empty: unprotected
@@ -30,5 +35,8 @@ struct HandArchive {
 inline constexpr std::size_t kHandProgramSize = 777;
 
 std::string BuildArchive(const HandArchive& plan);
+
+// A stand-in program of kHandProgramSize bytes that begins with `start`, for `--stub PATH`.
+std::string StandInProgram(const std::string& start, bool length_record = true);
 
 } // namespace vorrin::test

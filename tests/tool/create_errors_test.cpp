@@ -11,6 +11,7 @@
 #include "tests/support/file_tree.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,7 @@ TEST_P(CreateFaultTest, RefusesBeforeWritingAnything) {
   WriteFileBytes(work.path() / "tree" / "a.txt", "a");
   if (c.file) WriteFileBytes(work.path() / "tree" / c.file, "x");
   WriteFileBytes(work.path() / "empty-password", "\n");
+  WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
   const auto before = FilesUnder(work.path());
   const RunResult outcome = RunTool(std::string("create out.exe ") + c.arguments, work.path());
   EXPECT_EQ(outcome.exit_code, 2);
@@ -54,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "--launch tree/b.txt: names no file in the archive"},
         CreateFault{"LaunchNamesAFolder", nullptr, "tree --stub native --launch tree",
                     "--launch tree: names no file in the archive"},
-        CreateFault{"Unrepresentable", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "tree --stub native",
+        CreateFault{"Unrepresentable", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "tree --stub native --name-encoding 1252",
                     "tree/\xE6\x97\xA5\xE6\x9C\xAC.txt: the name cannot be written in windows-1252"},
         CreateFault{"Colon", "a:b.txt", "tree --stub native", "tree/a:b.txt: the name holds ':'"},
         CreateFault{"Backslash", "a\\b.txt", "tree --stub native", "tree/a\\b.txt: the name holds '\\'"},
-        CreateFault{"WindowsWildcard", "what?.txt", "tree --stub native", "tree/what?.txt: the name holds '?'"},
+        CreateFault{"WindowsWildcard", "what?.txt", "tree --stub win.exe", "tree/what?.txt: the name holds '?'"},
         CreateFault{"DotsComponent", "...", "tree --stub native",
                     "tree/...: the name could lead outside the target folder"},
         CreateFault{"EmptyPassword", nullptr, "tree --stub native --password-file empty-password",
@@ -68,6 +70,55 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFault{"UnknownEncoding", nullptr, "tree --stub native --name-encoding no-such-page",
                     "unknown name encoding 'no-such-page'"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Names that a Windows expander would not write, or would write as another file, are all
+// named before anything is written when the program in front is a Windows one, with those
+// its code page cannot hold; for a program of another system (UTF-8) they are plain names,
+// and so are the characters only Windows forbids.
+TEST(CreateNames, WindowsStubRefusesEveryNameWindowsCannotWrite) {
+  TempDir work;
+  const fs::path tree = work.path() / "tree";
+  fs::create_directories(tree / "Docs");
+  fs::create_directories(tree / "docs");
+  for (const char* name : {"NUL", "con.txt", "aux.c", "Com1.tar.gz", "lpt1 .log", "trail.", "trail ", "CamelCase.txt",
+                           "camelcase.txt", "\xC3\x84rger.txt", "\xC3\xA4rger.txt", "\xD0\x9C\xD0\xB8\xD1\x80",
+                           "\xD0\xBC\xD0\xB8\xD1\x80", "console.txt", "com10", "what?.txt", "Docs/x.txt",
+                           "docs/X.txt"})
+    WriteFileBytes(tree / name, "x");
+  WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
+  WriteFileBytes(work.path() / "linux", StandInProgram(kLinuxProgramStart));
+  const auto before = FilesUnder(work.path());
+
+  const RunResult refused = RunTool("create out.exe tree --stub win.exe", work.path());
+  EXPECT_EQ(refused.exit_code, 2);
+  const std::string device = ": the name is the device ";
+  const std::string dropped = ": the name ends with ";
+  const std::string clash = ": the name differs only in case from ";
+  const std::string unwritable = ": the name cannot be written in windows-1252 (choose another --name-encoding)\n";
+  EXPECT_EQ(refused.err, "vorrin: tree/Com1.tar.gz" + device + "COM1 on Windows, with any extension\n"
+                         "vorrin: tree/NUL" + device + "NUL on Windows, with any extension\n"
+                         "vorrin: tree/aux.c" + device + "AUX on Windows, with any extension\n"
+                         "vorrin: tree/camelcase.txt" + clash + "tree/CamelCase.txt, and Windows takes them for one\n"
+                         "vorrin: tree/con.txt" + device + "CON on Windows, with any extension\n"
+                         "vorrin: tree/docs" + clash + "tree/Docs, and Windows takes them for one\n"
+                         "vorrin: tree/lpt1 .log" + device + "LPT1 on Windows, with any extension\n"
+                         "vorrin: tree/trail " + dropped + "a blank, which Windows drops from names\n"
+                         "vorrin: tree/trail." + dropped + "'.', which Windows drops from names\n"
+                         "vorrin: tree/what?.txt: the name holds '?', which Windows does not allow in names\n"
+                         "vorrin: tree/\xC3\xA4rger.txt" + clash + "tree/\xC3\x84rger.txt, and Windows takes them for one\n"
+                         "vorrin: tree/\xD0\x9C\xD0\xB8\xD1\x80" + unwritable +
+                         "vorrin: tree/\xD0\xBC\xD0\xB8\xD1\x80" + unwritable);
+  EXPECT_EQ(FilesUnder(work.path()), before);
+
+  for (const char* stub : {"native", "linux"}) {
+    const RunResult made = RunTool("create out.exe tree -q --stub " + std::string(stub), work.path());
+    EXPECT_EQ(made.exit_code, 0) << stub << ": " << made.err;
+    const RunResult listed = RunTool("list out.exe", work.path());
+    for (const char* name : {"NUL", "trail ", "camelcase.txt", "what?.txt", "docs\\X.txt"})
+      EXPECT_NE(listed.out.find("  tree\\" + std::string(name) + "\n"), std::string::npos) << stub << ": " << name;
+    fs::remove(work.path() / "out.exe");
+  }
+}
 
 // What create packs anyway but tells about: the archive is made, the warning is on
 // standard error, and -q keeps it away.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 
 #include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -45,6 +46,23 @@ TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
   ASSERT_NE(end, std::string::npos) << help.out;
   EXPECT_NE(shown.find(".nf\n" + help.out.substr(start, end - start) + ".fi\n"), std::string::npos)
       << help.out.substr(start, end - start);
+  // What the format does not keep, word for word as --help ends, in running text.
+  const auto words = [](const std::string& text) {
+    std::string out, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line[0] == '.') continue; // a request, not text
+      for (const char* font : {"\\fB", "\\fR", "\\fI", "\\fP"})
+        for (std::size_t at; (at = line.find(font)) != std::string::npos;) line.erase(at, 3);
+      std::istringstream split(line);
+      for (std::string word; split >> word;) out += word + " ";
+    }
+    return out;
+  };
+  const std::size_t not_kept = help.out.find("Not kept: ");
+  ASSERT_NE(not_kept, std::string::npos) << help.out;
+  EXPECT_NE(words(shown).find(words(help.out.substr(not_kept + 10))), std::string::npos)
+      << "the man page's NOT KEPT differs from --help's";
   for (const char* command : {"create", "list", "test", "extract"}) {
     const std::string text = RunTool(std::string(command) + " --help", work.path()).out;
     for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {

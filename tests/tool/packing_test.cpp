@@ -233,7 +233,7 @@ TEST(Progress, MovesInsideALongMemberInCreateAndExtract) {
   ASSERT_FALSE(created.states.empty());
   EXPECT_EQ(created.states.back().done, created.states.back().total);
 
-  const NameEncoding encoding(kDefaultNameEncoding);
+  const NameEncoding encoding(kWindowsCodePage);
   ArchiveReader reader(archive.string(), std::nullopt, encoding);
   ProgressLog extracted;
   Discard discard;

@@ -5,7 +5,10 @@
 #include "tool/command_line.hpp"
 #include "tool/file_time_text.hpp"
 #include "tool/input_tree.hpp"
+#include "tool/name_encoding.hpp"
+#include "tool/name_rules.hpp"
 #include "tool/printable.hpp"
+#include "tool/tool_error.hpp"
 
 namespace vorrin {
 namespace {
@@ -41,6 +44,46 @@ TEST(LengthRecord, FoundAfterItsTagLittleEndian) {
   EXPECT_EQ(record->position, 2u);
   EXPECT_EQ(record->length, 10000u);
   EXPECT_FALSE(FindLengthRecord(span.first(span.size() - 1)).has_value()); // cut inside the value
+}
+
+// Code pages by name or by the number Windows gives them; those whose ASCII bytes are not
+// ASCII, and unknown ones, are refused.
+TEST(CodePages, NamedOrNumbered) {
+  const std::pair<const char*, const char*> names[] = {
+      {"1252", "windows-1252"}, {"65001", "UTF-8"},     {"932", "CP932"},      {"28591", "ISO-8859-1"},
+      {"cp932", "cp932"},       {"1252x", "1252x"},     {"", ""},
+  };
+  for (const auto& [given, name] : names) EXPECT_EQ(CodePageName(given), name) << given;
+  std::string text;
+  EXPECT_TRUE(NameEncoding("932").ToUtf8("\x83\x5C\x95\x5C", text));
+  EXPECT_EQ(text, "\xE3\x82\xBD\xE8\xA1\xA8");
+  EXPECT_TRUE(NameEncoding("65001").is_utf8());
+  EXPECT_TRUE(NameEncoding("utf8").is_utf8());
+  EXPECT_FALSE(NameEncoding("1252").is_utf8());
+  for (const char* refused : {"37", "65000", "1200", "99999", "no-such-page"})
+    EXPECT_THROW(NameEncoding{refused}, ToolError) << refused;
+}
+
+TEST(WindowsNames, DevicesAndDroppedEndsAreRefusedOthersKept) {
+  for (const char* refused : {"CON", "con.txt", "Aux.tar.gz", "nul .x", "COM0", "lpt9.log", "com\xC2\xB9.txt",
+                              "LPT\xC2\xB3", "a.", "a ", "..x.", "prn. "})
+    EXPECT_NE(WindowsNameProblem(refused), "") << refused;
+  for (const char* kept : {"console", "com10", "lpt", "xcon.txt", ".con", "a.b", " a", ".hidden", "com\xC2\xB9x"})
+    EXPECT_EQ(WindowsNameProblem(kept), "") << kept;
+}
+
+TEST(WindowsNames, CaseFormsCompareAsWindowsDoes) {
+  const std::pair<const char*, const char*> same[] = {
+      {"CamelCase.TXT", "camelcase.txt"},
+      {"\xC3\x84RGER \xC3\x9F", "\xC3\xA4rger \xC3\x9F"},                        // Ärger ß
+      {"\xC5\xBD\xC5\x81\xC3\x9D", "\xC5\xBE\xC5\x82\xC3\xBD"},                    // Latin Extended-A
+      {"\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3", "\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82"}, // ΟΔΌΣ, final sigma
+      {"\xD0\x81\xD0\x96", "\xD1\x91\xD0\xB6"},                                  // Ёж
+      {"\xEF\xBC\xA1", "\xEF\xBD\x81"},                                          // full-width A
+  };
+  for (const auto& [upper, lower] : same) EXPECT_EQ(WindowsCaseKey(upper), WindowsCaseKey(lower)) << lower;
+  EXPECT_NE(WindowsCaseKey("\xC3\x9F"), WindowsCaseKey("SS"));
+  EXPECT_NE(WindowsCaseKey("a\xC3\xB7"), WindowsCaseKey("a\xC3\x97")); // division and multiplication signs
 }
 
 } // namespace

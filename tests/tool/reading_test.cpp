@@ -329,6 +329,7 @@ TEST_P(ForeignCodePageTest, IsRefusedAsAnArgument) {
 
 INSTANTIATE_TEST_SUITE_P(CodePages, ForeignCodePageTest,
                          ::testing::Values(ForeignCodePage{"UTF-7", "+AC4ALgAv-escaped+AC4-txt"},
+                                           ForeignCodePage{"65000", "+AC4ALgAv-escaped+AC4-txt"},
                                            ForeignCodePage{"IBM037", "\x4B\x4B\x61\x85\xA2\x83\x81\x97\x85\x84"
                                                                      "\x4B\xA3\xA7\xA3"}),
                          [](const auto& param_info) {
@@ -336,6 +337,67 @@ INSTANTIATE_TEST_SUITE_P(CodePages, ForeignCodePageTest,
                            std::erase(label, '-');
                            return label;
                          });
+
+// The code page of names is the one of --name-encoding (by name or number), else the
+// default of the program in front: UTF-8 behind a Linux (ELF) program, windows-1252 behind
+// a Windows one. A name that does not fit the code page in force, or that reads as UTF-8
+// while it is not UTF-8, is warned about with the member and the way out.
+struct CodePageCase {
+  const char* label;
+  const char* program_start;
+  const char* name;    // as stored
+  const char* options; // after "list in.exe"
+  const char* shown;   // the row's name
+  const char* warning; // after "vorrin: warning: in.exe: member ", or nullptr
+  bool written;        // extract writes the member under its shown name
+};
+void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.label; }
+
+class CodePageTest : public ReadingTest, public ::testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(CodePageTest, NamesReadInTheCodePageInForce) {
+  const CodePageCase& c = GetParam();
+  HandArchive plan;
+  plan.program_start = c.program_start;
+  plan.members = {{"a.txt", "a", {}}, {c.name, "named", {}}};
+  Write(plan);
+  const RunResult listed = Tool(std::string("list in.exe ") + c.options);
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("  " + std::string(c.shown) + "\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err, c.warning ? "vorrin: warning: in.exe: member " + std::string(c.warning) + "\n" : "");
+  // test and extract warn alike; -q keeps it away.
+  const RunResult tested = Tool(std::string("test in.exe ") + c.options);
+  EXPECT_EQ(tested.err, listed.err);
+  EXPECT_EQ(Tool(std::string("test in.exe -q ") + c.options).err, "");
+  if (c.written) {
+    EXPECT_EQ(Tool(std::string("extract in.exe -q -C out ") + c.options).exit_code, 0);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "out" / c.shown), "named");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CodePageTest,
+    ::testing::Values(
+        CodePageCase{"Windows1252BehindWindows", kWindowsProgramStart, "caf\xE9.txt", "", "caf\xC3\xA9.txt", nullptr, true},
+        CodePageCase{"Utf8BehindLinux", kLinuxProgramStart, "caf\xC3\xA9.txt", "", "caf\xC3\xA9.txt", nullptr, true},
+        CodePageCase{"Utf8ByNumber", kWindowsProgramStart, "caf\xC3\xA9.txt", "--name-encoding 65001",
+                     "caf\xC3\xA9.txt", nullptr, true},
+        CodePageCase{"Utf8BehindWindows", kWindowsProgramStart, "caf\xC3\xA9.txt", "", "caf\xC3\x83\xC2\xA9.txt",
+                     "caf\xC3\x83\xC2\xA9.txt: the name reads as UTF-8 (caf\xC3\xA9.txt): the archive's names are "
+                     "likely UTF-8, not windows-1252 (give --name-encoding UTF-8)", true},
+        CodePageCase{"Windows1252BehindLinux", kLinuxProgramStart, "caf\xE9.txt", "", "caf\\xE9.txt",
+                     "caf\\xE9.txt: the name is not valid UTF-8: the archive's names may be in another code page "
+                     "(give it with --name-encoding)", false},
+        CodePageCase{"Windows1252ByNumberBehindLinux", kLinuxProgramStart, "caf\xE9.txt", "--name-encoding 1252",
+                     "caf\xC3\xA9.txt", nullptr, true},
+        // A trail byte of 932 may be '\\': by its number, the name stays one file name.
+        CodePageCase{"Cp932ByNumber", kWindowsProgramStart, "\x83\x5C\x95\x5C.txt", "--name-encoding 932",
+                     "\xE3\x82\xBD\xE8\xA1\xA8.txt", nullptr, true},
+        CodePageCase{"Cp932BehindWindows", kWindowsProgramStart, "\x83\x66\x81\x5B\x83\x5E.txt", "",
+                     "\\x83f\\x81[\\x83^.txt",
+                     "\\x83f\\x81[\\x83^.txt: the name is not valid windows-1252: the archive's names "
+                     "may be in another code page (give it with --name-encoding)", false}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 struct ExistingCase {
   const char* label;

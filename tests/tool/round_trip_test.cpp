@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/file_tree.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/process_runner.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
 
 namespace fs = std::filesystem;
@@ -49,7 +52,7 @@ enum class Unpacker { Expander, Tool };
 
 struct RoundTrip {
   const char* label;
-  const char* create_options;
+  const char* create_options; // with --stub
   Unpacker unpacker;
   bool password;
 };
@@ -63,7 +66,8 @@ TEST_P(RoundTripTest, GivesBackTheSameTree) {
   TempDir work;
   MakeTree(work.path() / "tree");
   WriteFileBytes(work.path() / "pw", "secret\n");
-  const RunResult made = RunTool("create out.exe tree --stub native -q " + std::string(c.create_options), work.path());
+  WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
+  const RunResult made = RunTool("create out.exe tree -q " + std::string(c.create_options), work.path());
   ASSERT_EQ(made.exit_code, 0) << made.err;
   EXPECT_EQ(made.out + made.err, ""); // -q: nothing but errors
 
@@ -78,18 +82,21 @@ TEST_P(RoundTripTest, GivesBackTheSameTree) {
                        work.path());
   }
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.out << unpacked.err;
+  EXPECT_TRUE(fs::is_regular_file(work.path() / "unpacked" / "tree" / "\xC3\x84rger" / "\xC3\xBC.txt"));
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, RoundTripTest,
     ::testing::Values(
-        // The native expander writes names as stored, so those archives store UTF-8.
-        RoundTrip{"Expander", "--name-encoding UTF-8", Unpacker::Expander, false},
-        RoundTrip{"ExpanderWithPassword", "--name-encoding UTF-8 --password-file pw", Unpacker::Expander, true},
-        RoundTrip{"ToolFromWindows1252", "", Unpacker::Tool, false},
-        RoundTrip{"ToolWithPasswordSmallest", "--password-file pw -9", Unpacker::Tool, true},
-        RoundTrip{"ToolFastest", "-1", Unpacker::Tool, false}),
+        // The native expander writes names as stored: behind it they are UTF-8 by default,
+        // and the tree's non-ASCII names come back as they were.
+        RoundTrip{"Expander", "--stub native", Unpacker::Expander, false},
+        RoundTrip{"ExpanderWithPassword", "--stub native --password-file pw", Unpacker::Expander, true},
+        // Behind a Windows program names are windows-1252, both ways.
+        RoundTrip{"ToolFromWindows1252", "--stub win.exe", Unpacker::Tool, false},
+        RoundTrip{"ToolWithPasswordSmallest", "--stub native --password-file pw -9", Unpacker::Tool, true},
+        RoundTrip{"ToolFastest", "--stub native -1", Unpacker::Tool, false}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // The shipped kind of program: a Windows expander (x86_64, under wine64) unpacks what the
@@ -135,6 +142,32 @@ TEST(Create, SameBytesForEveryNumberOfThreads) {
   const RunResult unpacked = RunTool("extract 2.exe -C unpacked -q", work.path());
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
+}
+
+// The code page of names follows the program in front: UTF-8 for a Linux (ELF) program,
+// windows-1252 for any other; --name-encoding overrides it. What is stored shows when it is
+// read back as windows-1252.
+TEST(Create, CodePageFollowsTheExpander) {
+  TempDir work;
+  WriteFileBytes(work.path() / "caf\xC3\xA9.txt", "x");
+  WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
+  WriteFileBytes(work.path() / "linux", StandInProgram(kLinuxProgramStart));
+  const std::string as_utf8 = "caf\xC3\x83\xC2\xA9.txt";
+  const std::string as_windows = "caf\xC3\xA9.txt";
+  const std::pair<const char*, std::string> cases[] = {
+      {"--stub native", as_utf8},
+      {"--stub linux", as_utf8},
+      {"--stub win.exe", as_windows},
+      {"--stub native --name-encoding cp1252", as_windows},
+      {"--stub win.exe --name-encoding 65001", as_utf8},
+  };
+  for (const auto& [options, stored] : cases) {
+    fs::remove(work.path() / "out.exe");
+    const RunResult made = RunTool("create out.exe caf\xC3\xA9.txt -q " + std::string(options), work.path());
+    ASSERT_EQ(made.exit_code, 0) << options << ": " << made.err;
+    const RunResult listed = RunTool("list out.exe --json --name-encoding 1252", work.path());
+    EXPECT_EQ(nlohmann::json::parse(listed.out)["members"][0]["name"], stored) << options;
+  }
 }
 
 TEST(Create, StoresPathsMadeRelativeWithBackslashes) {
