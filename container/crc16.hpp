@@ -3,30 +3,37 @@
 // message followed by that CRC, high byte first, leaves 0.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace vorrin {
 
 namespace crc16_detail {
-// Remainder of top * 2^16 by the generator, for every top byte.
-constexpr std::array<std::uint16_t, 256> MakeTable(std::uint32_t generator) {
-  std::array<std::uint16_t, 256> table{};
-  for (std::uint32_t top = 0; top < 256; ++top) {
-    std::uint32_t v = top << 16;
-    for (int bit = 23; bit >= 16; --bit)
-      if (v & (1u << bit)) v ^= generator << (bit - 16);
-    table[top] = static_cast<std::uint16_t>(v);
+inline constexpr std::uint32_t kGenerator = 0x18005;
+
+// Remainder of top * 2^16 by the generator, for every top byte. Worked out as the program
+// starts, not stored in it: stored, it would take 512 bytes of the expander's file.
+class Table {
+public:
+  Table() {
+    for (std::uint32_t top = 0; top < 256; ++top) {
+      std::uint32_t v = top << 16;
+      for (int bit = 23; bit >= 16; --bit)
+        if (v & (1u << bit)) v ^= kGenerator << (bit - 16);
+      entries_[top] = static_cast<std::uint16_t>(v);
+    }
   }
-  return table;
-}
-inline constexpr std::array<std::uint16_t, 256> kTable = MakeTable(0x18005);
+  std::uint16_t operator[](std::uint32_t top) const { return entries_[top]; }
+
+private:
+  std::uint16_t entries_[256];
+};
+inline const Table kTable;
 } // namespace crc16_detail
 
 class Crc16Register {
 public:
-  static constexpr std::uint32_t kGenerator = 0x18005;
+  static constexpr std::uint32_t kGenerator = crc16_detail::kGenerator;
 
   void Clear() { value_ = 0; }
   std::uint16_t Value() const { return static_cast<std::uint16_t>(value_); }

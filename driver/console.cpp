@@ -10,20 +10,22 @@ namespace {
 
 constexpr std::uint32_t kBufferSize = 128;
 
+// All zeros at start, so the state takes no room in the program file; a handle is used
+// only once its stream is open.
 struct Output {
   bool open = false;
   bool character_device = false;
-  platform::Handle handle = platform::kNoHandle;
+  platform::Handle handle = 0;
   std::uint32_t count = 0;
-  char buffer[kBufferSize];
+  char buffer[kBufferSize] = {};
 } out;
 
 struct Input {
   bool open = false;
-  platform::Handle handle = platform::kNoHandle;
+  platform::Handle handle = 0;
   std::uint32_t position = 0;
   std::uint32_t count = 0;
-  char buffer[kBufferSize];
+  char buffer[kBufferSize] = {};
 } in;
 
 // Opened on first use; a failed opening is tried again next time.

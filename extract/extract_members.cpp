@@ -40,7 +40,7 @@ void ExtractMembers() {
   // Fixed-size state, set up once for the whole extraction. Made at run time so its
   // initial values do not take room in the program file.
   static MemberDecoder& decoder = *new MemberDecoder(stream, run.faults);
-  static OutputFileSink sink;
+  OutputFileSink sink;
   std::string previous;
   stream.ClearEndOfArchive();
   do {

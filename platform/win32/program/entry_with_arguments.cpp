@@ -1,0 +1,27 @@
+// The entry point of a Windows program that takes its arguments as main(argc, argv), for
+// the test programs built like the expander: the command line is split at blanks and tabs
+// (no quoting: the programs that use this take simple words). The rest is as in entry.cpp.
+#include "platform/win32/program/program_start.hpp"
+#include "platform/win32/windows_api.hpp"
+
+int ProgramMain(int argc, char** argv) __asm__(VORRIN_ASM_NAME("main"));
+
+namespace {
+
+constexpr int kMostArguments = 16;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+extern "C" [[noreturn]] void mainCRTStartup() {
+  static char* arguments[kMostArguments + 1];
+  int count = 0;
+  for (char* at = GetCommandLineA(); *at != '\0' && count < kMostArguments;) {
+    while (IsBlank(*at)) *at++ = '\0';
+    if (*at == '\0') break;
+    arguments[count++] = at;
+    while (*at != '\0' && !IsBlank(*at)) ++at;
+  }
+  ExitProcess(static_cast<UINT>(ProgramMain(count, arguments)));
+}
