@@ -1,5 +1,6 @@
 #include "driver/preamble_dialogue.hpp"
 
+#include "container/certificate_table.hpp"
 #include "driver/console.hpp"
 #include "driver/core_program_size.hpp"
 #include "driver/pending_io_error.hpp"
@@ -9,6 +10,21 @@
 
 namespace vorrin {
 namespace {
+
+// The own executable, read anywhere for a look at its header.
+class OwnFileReader final : public PositionedReader {
+public:
+  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
+    DriverFile& file = Run().archive_file;
+    file.SeekTo(position);
+    std::uint32_t got = 0;
+    if (TakePendingIoError() != 0 || !file.ReadUpTo(buffer, count, got)) {
+      TakePendingIoError();
+      return false;
+    }
+    return got == count;
+  }
+};
 
 [[noreturn]] void RefuseLength(const char* message) {
   console::Write(message);
@@ -22,6 +38,14 @@ namespace {
 
 } // namespace
 
+bool OnlySignatureFollowsInOwnFile(std::int32_t content_end, std::int32_t length) {
+  OwnFileReader reader;
+  const bool signature = OnlySignatureFollows(reader, content_end, length);
+  Run().archive_file.SeekTo(CoreProgramSize() + 4);
+  if (TakePendingIoError() != 0) ReadErrorStop();
+  return signature;
+}
+
 void CheckTotalSize() {
   RunState& run = Run();
   run.archive_file.SeekTo(CoreProgramSize());
@@ -30,7 +54,7 @@ void CheckTotalSize() {
   const std::int32_t length = run.archive_file.Length();
   if (length < run.stored_total_size)
     RefuseLength("This file is smaller than original file.  Cannot expand.  Press ENTER key.");
-  if (length > run.stored_total_size)
+  if (length > run.stored_total_size && !OnlySignatureFollowsInOwnFile(run.stored_total_size, length))
     RefuseLength("This file is larger than original file.  This file might be infected with "
                  "virus.  Cannot expand.  Press ENTER key.");
 }

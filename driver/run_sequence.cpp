@@ -34,7 +34,9 @@ void OpenArchiveFile() {
 
 void RefuseCoreProgram() {
   RunState& run = Run();
-  if (run.archive_file.Length() != CoreProgramSize()) return;
+  // A signed core program is still a bare core program.
+  const std::int32_t length = run.archive_file.Length();
+  if (length != CoreProgramSize() && !OnlySignatureFollowsInOwnFile(CoreProgramSize(), length)) return;
   console::Write("This is core program.");
   console::Write(console::kBell);
   console::WriteLine();

@@ -16,6 +16,7 @@ ArchiveFile::ArchiveFile(const std::string& path) : path_(path) {
   length_ = static_cast<std::int64_t>(in_.tellg());
   in_.seekg(0);
   if (!in_ || length_ < 0) throw ToolError(path + ": cannot read");
+  content_end_ = length_;
 }
 
 bool ArchiveFile::Seek(std::int64_t position) {
@@ -33,6 +34,11 @@ bool ArchiveFile::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t&
   if (in_.bad()) return false;
   in_.clear(); // the end of the file is not a failure
   return true;
+}
+
+bool ArchiveFile::ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) {
+  std::uint32_t got = 0;
+  return position >= 0 && position <= length_ && Seek(position) && Read(buffer, count, got) && got == count;
 }
 
 } // namespace vorrin

@@ -66,6 +66,10 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 int RunCreate(const CreateOptions& options) {
   const NameEncoding encoding(options.name_encoding);
   const Stub stub = LoadStub(options.stub);
+  if (stub.signature_dropped)
+    PrintWarning(options, stub.path.string() +
+                              ": the expander is signed; its signature is left out, as it would not hold "
+                              "for the new file (sign the self-extracting file instead)");
   std::vector<InputEntry> inputs =
       CollectInputs(options.inputs, [&](const std::string& line) { PrintWarning(options, line); });
   const std::vector<PlannedMember> members = PlanMembers(std::move(inputs), encoding);

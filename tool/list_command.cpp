@@ -62,6 +62,7 @@ void PrintText(const ArchiveReader& reader, const NameEncoding& encoding,
   if (!p.comment.empty()) std::cout << "Comment:  " << ShownComment(encoding, p.comment) << '\n';
   if (!p.launch_name.empty()) std::cout << "Launch:   " << Printable(encoding.Display(p.launch_name)) << '\n';
   std::cout << "Password: " << (reader.IsProtected() ? "yes" : "no") << '\n';
+  if (reader.IsSigned()) std::cout << "Signed:   yes\n";
   std::cout << "Type         Size  Created (UTC)        Last access (UTC)    Last write (UTC)     Name\n";
   for (const MemberEntry& m : members) {
     char row[160];
@@ -101,6 +102,7 @@ void PrintJson(const ArchiveReader& reader, const NameEncoding& encoding,
                     {"comment", Utf8(encoding, p.comment)},
                     {"launch", Utf8(encoding, p.launch_name)},
                     {"password", reader.IsProtected()},
+                    {"signed", reader.IsSigned()},
                     {"members", locked ? json() : rows}};
   std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
 }

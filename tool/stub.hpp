@@ -14,10 +14,14 @@ namespace vorrin {
 struct Stub {
   std::filesystem::path path;
   std::vector<std::uint8_t> bytes; // the whole program; its length record names its size
+  bool signature_dropped = false;  // the program file was signed; `bytes` are without it
 };
 
 // `choice`: "win32", "win64", "native", or a path. Raises a ToolError when the program is
 // missing (saying how to build it) or carries no length record that matches its size.
+// A signed program is taken without its signature: its certificate table (and the
+// padding before it) is left out and the header's entry for it cleared, since a signature
+// covers only the file it was made for; the self-extracting file is signed afterwards.
 Stub LoadStub(const std::string& choice);
 
 } // namespace vorrin
