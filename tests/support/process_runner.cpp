@@ -17,11 +17,17 @@ constexpr const char* kHangGuard = "timeout -k 10 300 ";
 std::optional<RunnerKind> ParseRunnerKind(std::string_view name) {
   if (name == "native") return RunnerKind::Native;
   if (name == "wine64") return RunnerKind::Wine64;
+  if (name == "wine32") return RunnerKind::Wine32;
   return std::nullopt;
 }
 
 const char* NameOf(RunnerKind kind) {
-  return kind == RunnerKind::Native ? "native" : "wine64";
+  switch (kind) {
+  case RunnerKind::Native: return "native";
+  case RunnerKind::Wine64: return "wine64";
+  case RunnerKind::Wine32: return "wine32";
+  }
+  return "?";
 }
 
 RunResult ProcessRunner::Run(const std::filesystem::path& program,
@@ -37,7 +43,8 @@ RunResult ProcessRunner::Run(const std::filesystem::path& program,
   if (input) WriteFileBytes(in, *input);
 
   std::string launch = kHangGuard;
-  if (kind_ == RunnerKind::Wine64) launch = WinePrefix::Shared().Environment() + launch + kWineLoader + " ";
+  if (kind_ == RunnerKind::Wine64) launch = WinePrefix::Shared().Environment() + launch + WinePrefix::Loader64();
+  if (kind_ == RunnerKind::Wine32) launch = WinePrefix::Shared().Environment() + launch + WinePrefix::Loader32();
 
   // The subshell's standard input is shared with the program, so whatever the program did
   // not read is still there for `cat` afterwards.

@@ -1,6 +1,7 @@
 // Runs a program the way a user meets it: in a folder of its own, with some bytes (or
 // nothing at all) on its standard input, its standard output taken byte for byte.
-// Natively, or as a Windows program under wine64.
+// Natively, or as a Windows program under wine: x86_64 under wine64, i686 by the 32-bit
+// route this machine has (wine_prefix.hpp).
 #pragma once
 
 #include <filesystem>
@@ -21,9 +22,9 @@ struct RunResult {
 using StandardInput = std::optional<std::string>;
 inline constexpr std::nullopt_t kEndOfInput = std::nullopt;
 
-enum class RunnerKind { Native, Wine64 };
+enum class RunnerKind { Native, Wine64, Wine32 };
 
-std::optional<RunnerKind> ParseRunnerKind(std::string_view name); // "native", "wine64"
+std::optional<RunnerKind> ParseRunnerKind(std::string_view name); // "native", "wine64", "wine32"
 const char* NameOf(RunnerKind kind);
 
 class ProcessRunner {
