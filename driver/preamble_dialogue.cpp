@@ -57,6 +57,8 @@ void CheckTotalSize() {
   if (length > run.stored_total_size && !OnlySignatureFollowsInOwnFile(run.stored_total_size, length))
     RefuseLength("This file is larger than original file.  This file might be infected with "
                  "virus.  Cannot expand.  Press ENTER key.");
+  // A signed file: the archive ends where the signature (with its padding) begins.
+  if (length > run.stored_total_size) run.source.EndAfter(run.stored_total_size - (CoreProgramSize() + 4));
 }
 
 void ShowComment() {

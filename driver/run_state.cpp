@@ -13,11 +13,14 @@ RunState& Run() {
 }
 
 bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
+  if (limited_ && count > static_cast<std::uint32_t>(left_)) count = static_cast<std::uint32_t>(left_);
   Run().archive_file.ReadUpTo(buffer, count, got);
-  return TakePendingIoError() == 0;
+  if (TakePendingIoError() != 0) return false;
+  if (limited_) left_ -= static_cast<std::int32_t>(got);
+  return true;
 }
 
-bool ArchiveFileSource::AtEnd() { return Run().archive_file.AtEnd(); }
+bool ArchiveFileSource::AtEnd() { return limited_ ? left_ <= 0 : Run().archive_file.AtEnd(); }
 
 void ExpanderFaults::Raise(const FaultReport& report) {
   switch (report.fault) {

@@ -23,11 +23,13 @@ public:
   bool Seek(std::int64_t position);
   std::int64_t Position() const { return position_; }
 
+  // Reads no further than the end of the archive's contents.
   bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
   // At or past the end of the archive's contents.
   bool AtEnd() override { return position_ >= content_end_; }
 
-  // Moves the read position: the next Read goes on from where this one ends.
+  // Anywhere in the file, the signature too. Moves the read position: the next Read goes
+  // on from where this one ends.
   bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override;
 
   // Where the archive's contents end: the end of the file, or of a signed file the start
