@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/member_decoder.hpp"
+#include "bench/member_in_memory.hpp"
 #include "encode/lz77_parser.hpp"
-#include "tests/support/chunk_recorder.hpp"
-#include "tests/support/memory_archive.hpp"
 
 namespace {
 
@@ -45,18 +43,13 @@ bool WriteAll(std::FILE* out, const std::vector<std::uint8_t>& bytes) {
 }
 
 bool DecodesBack(const std::vector<std::uint8_t>& coded, std::span<const std::uint8_t> data) {
-  vorrin::test::MemoryBlockStream source(coded);
-  vorrin::MemberDecoder decoder(source.stream(), source.faults());
-  vorrin::test::ChunkRecorder recorder;
-  try {
-    decoder.DecodeMember(static_cast<std::int32_t>(data.size()), &recorder);
-    decoder.FinalFlush();
-  } catch (const vorrin::test::FaultError&) {
+  vorrin::bench::VectorSink decoded;
+  std::int64_t consumed = 0;
+  if (!vorrin::bench::DecodeFromBlocks(vorrin::bench::ToBlocks(coded), static_cast<std::int32_t>(data.size()),
+                                       decoded, consumed))
     return false;
-  }
   // The coded bytes must be taken exactly: none left over, none missing.
-  return std::ranges::equal(recorder.bytes, data) &&
-         source.stream().StreamPosition() == static_cast<std::int64_t>(coded.size());
+  return std::ranges::equal(decoded.bytes, data) && consumed == static_cast<std::int64_t>(coded.size());
 }
 
 int Usage() {

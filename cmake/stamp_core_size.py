@@ -3,7 +3,9 @@
 
 The expander finds its archive right after its own image, so it must know its exact
 length. The record is a 12-byte tag followed by 4 bytes, little-endian, that this
-script fills in after linking; the file's length does not change by it.
+script fills in after linking; the file's length does not change by it. The record's
+C++ home, where the tag and its layout are defined, is container/length_record.hpp;
+TAG here must stay equal to kLengthRecordTag there.
 """
 import sys
 

@@ -5,22 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "container/block_stream.hpp"
 #include "container/byte_sink.hpp"
 
 namespace vorrin {
-
-// Collects everything in memory; for tests and small archives.
-class MemorySink final : public ByteSink {
-public:
-  void Write(const std::uint8_t* data, std::size_t count) override {
-    bytes.insert(bytes.end(), data, data + count);
-  }
-  std::vector<std::uint8_t> bytes;
-};
 
 class BlockWriter {
 public:

@@ -61,7 +61,8 @@ private:
   std::uint32_t value_ = 0;
 };
 
-// CRC-16/UMTS of a whole message: the form the password check and the BlockCheck use.
+// CRC-16/UMTS of a whole message: the form of the password's check word and of the check
+// after each block.
 inline std::uint16_t Crc16Umts(const std::uint8_t* data, std::size_t count) {
   Crc16Register reg;
   reg.Feed(data, count);

@@ -1,6 +1,7 @@
-// The archive's preamble, read straight from the file before any block:
-//   StoredTotalSize (4, signed, little-endian), Comment + 0, LaunchName + 0,
-//   PasswordFlag (1), and when that flag is not 0 the StoredCheckWord (2, little-endian).
+// The archive's preamble, read straight from the file before any block: the stored total
+// size (4 bytes, signed, little-endian), the comment and the launch name, each ending in a
+// zero byte, the password flag (1 byte), and when that flag is not 0 the stored check word
+// (2 bytes, little-endian, masked with the flag).
 #pragma once
 
 #include <cstdint>

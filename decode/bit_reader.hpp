@@ -38,16 +38,8 @@ public:
   void DropBits(int n) { current_ >>= n; }
   // Starts the next byte: only once the unread bits are used up and another bit is needed.
   void NextByte() { current_ = stream_.ReadByte() | kMarker; }
-
-  // How many bits of the current byte have been handed out, 0 to 7.
-  int BitsTaken() const {
-    int left = 0;
-    for (std::uint32_t v = current_; v > 1; v >>= 1) ++left;
-    return left == 0 ? 0 : 8 - left;
-  }
-
 private:
-  // CurrentByte is kept with a marker bit above its unread bits: when only the marker is
+  // The current byte's unread bits are kept below a marker bit: when only the marker is
   // left, the byte is used up. One test per bit instead of a count and a byte.
   static constexpr std::uint32_t kMarker = 0x100;
   static constexpr std::uint32_t kEmpty = 1;

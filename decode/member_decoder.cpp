@@ -1,10 +1,10 @@
 #include "decode/member_decoder.hpp"
 
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 
-void MemberDecoder::DecodeMember(std::int32_t size, ChunkSink* sink) {
+void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   window_.Reset(sink);
   bits_.Reset();
   literal_length_tree_.Reset();
@@ -25,15 +25,14 @@ void MemberDecoder::DecodeMember(std::int32_t size, ChunkSink* sink) {
       window_.Put(static_cast<std::uint8_t>(s));
       ++produced;
     } else {
-      std::int32_t length = s - (kFirstLengthSymbol - kMinMatchLength);
-      if (s == kLongLengthSymbol)
-        length = kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits));
+      const std::int32_t length =
+          s == kLongLengthSymbol ? kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits))
+                                 : ShortMatchLength(s);
       const std::int32_t slot = distance_lookup_.DecodeSymbol(bits_);
       distance_tree_.Count(slot);
-      const std::int32_t distance =
-          (slot << kDistanceLowBits) + static_cast<std::int32_t>(bits_.ReadBits(kDistanceLowBits)) + 1;
+      const std::int32_t distance = Distance(slot, bits_.ReadBits(kDistanceLowBits));
       // The format has no match before the member's first byte; refusing one keeps every
-      // fetch inside the window.
+      // copy inside the window.
       if (distance > produced) faults_.Raise({Fault::BadMatch, stream_.CurrentBlock()});
       window_.CopyMatch(distance, length);
       produced += length;

@@ -1,13 +1,13 @@
 #include "decode/output_window.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorrin {
 
 void OutputWindow::Flush() {
   if (sink_ != nullptr) sink_->Write(buffer_, kFlushSize);
   std::memmove(buffer_, buffer_ + kFlushSize, kHistorySize);
-  window_base_ += kFlushSize;
   fill_ -= kFlushSize;
 }
 

@@ -8,8 +8,8 @@ std::size_t At(std::uint32_t i) { return static_cast<std::size_t>(i); }
 } // namespace
 
 void SymbolLookup::Take(const CodeTree& tree) {
-  for (int k = 0; k < kCodeSymbols - 1; ++k) children_[At(k)] = tree.Nodes()[At(kCodeSymbols + k)].Child;
-  walk_[kNoBits] = {tree.Order()[0], 0};
+  for (int k = 0; k < kCodeSymbols - 1; ++k) children_[At(k)] = tree.Nodes()[At(kCodeSymbols + k)].child;
+  walk_[kNoBits] = {static_cast<std::int16_t>(kRootNode), 0};
   // The walks with r bits continue those with their first r - 1 bits by the last bit, bit
   // r - 1, which is also the marker of the shorter index.
   for (int r = 1; r <= kByteBits; ++r) {

@@ -1,7 +1,7 @@
 // A table for decoding with one CodeTree several bits at a time, made afresh after each
-// build. It gives the same symbols from the same bits as CodeTree::DecodeSymbol, and takes
-// a byte from the stream exactly when that walk would: only when the code word goes on
-// past the bits already at hand.
+// build. It gives the same symbols from the same bits as a walk from the root, one bit per
+// level, and takes a byte from the stream exactly when that walk would: only when the
+// code word goes on past the bits already at hand.
 #pragma once
 
 #include <array>
@@ -56,7 +56,7 @@ private:
   // Indexed like BitReader::UnreadBits, 0 to 8 bits below a marker bit: the walk with
   // those bits from the root.
   std::array<Step, 2 << kByteBits> walk_{};
-  // Child[bit] of each internal node, by node - kCodeSymbols.
+  // child[bit] of each internal node, by node - kCodeSymbols.
   std::array<std::array<std::int16_t, 2>, kCodeSymbols - 1> children_{};
 };
 

@@ -97,6 +97,31 @@ void Write(std::string_view text) {
 
 void Write(char byte) { Write(std::string_view(&byte, 1)); }
 
+bool EscapesArchiveText() {
+  if constexpr (platform::kEscapeArchiveTextOnTerminal) return OpenOutput() && out.character_device;
+  return false;
+}
+
+void WriteArchiveText(std::string_view text, LineEnds line_ends) {
+  if (!EscapesArchiveText()) {
+    Write(text);
+    return;
+  }
+  // Names on POSIX are taken as UTF-8. A comment's CR LF pairs stay line ends; any other
+  // CR could hide what was written before it on the line, and is escaped.
+  if (line_ends == LineEnds::Escape) {
+    Write(Printable(text, line_ends, true));
+    return;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("\r\n", start);
+    Write(Printable(text.substr(start, end - start), line_ends, true));
+    if (end == std::string_view::npos) return;
+    Write("\r\n");
+    start = end + 2;
+  }
+}
+
 void WriteLine() {
   Write("\r\n");
   Flush();
@@ -114,6 +139,14 @@ char ReadChar() {
 
 std::string ReadText() {
   std::string text;
+  if constexpr (platform::kLineFeedEndsLine) {
+    for (char c = Peek(); c != '\n' && c != kEndOfInputMark; c = Peek()) {
+      text.push_back(c);
+      Consume(c);
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back(); // CR LF
+    return text;
+  }
   for (char c = Peek(); c != '\r' && c != kEndOfInputMark; c = Peek()) {
     text.push_back(c);
     Consume(c);
@@ -122,10 +155,11 @@ std::string ReadText() {
 }
 
 void SkipLine() {
+  constexpr char kLineEnd = platform::kLineFeedEndsLine ? '\n' : '\r';
   char c;
   do {
     c = ReadChar();
-  } while (c != '\r' && c != kEndOfInputMark);
+  } while (c != kLineEnd && c != kEndOfInputMark);
   if (c == '\r' && Peek() == '\n') Consume('\n');
 }
 

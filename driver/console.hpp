@@ -1,11 +1,14 @@
 // The console: standard output and input as plain byte streams with 128-byte buffers.
 // Output reaches a terminal at every Flush; a file or pipe gets it only when the buffer is
 // full and when the process ends. Input yields the EndOfInputMark (26) at its end and never
-// consumes it, so every later read sees it again.
+// consumes it, so every later read sees it again. A line of input ends at CR (LF after it
+// is skipped with it); on POSIX, where a terminal sends LF for Enter, at LF or CR LF.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "container/printable.hpp"
 
 namespace vorrin::console {
 
@@ -14,14 +17,20 @@ inline constexpr char kBell = 7;
 
 void Write(std::string_view text);
 void Write(char byte);
+// Text taken from the archive: a name, the comment, the launch name. Where the platform
+// asks for it, a terminal gets it with control characters escaped (a comment keeps its
+// line ends); otherwise the bytes go out as they are.
+void WriteArchiveText(std::string_view text, LineEnds line_ends = LineEnds::Escape);
+// Whether WriteArchiveText escapes on this output.
+bool EscapesArchiveText();
 // CR LF, then Flush.
 void WriteLine();
 void Flush();
 
 char ReadChar();
-// The bytes up to the next CR or end of input; neither is consumed.
+// The bytes up to the line's end or the end of input; neither is consumed.
 std::string ReadText();
-// Discards input through the end of the current line (CR, then an LF right after it).
+// Discards input through the end of the current line.
 void SkipLine();
 
 // Writes out whatever output is still buffered; called once as the process ends.

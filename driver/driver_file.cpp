@@ -19,9 +19,11 @@ void DriverFile::OpenForReading(const std::string& path) {
   SetPendingIoError(platform::OpenForReading(path_.c_str(), handle_));
 }
 
-void DriverFile::Create(const std::string& path) {
-  if (!TakePath(path)) return;
-  SetPendingIoError(platform::CreateForWriting(path_.c_str(), handle_));
+platform::ErrorCode DriverFile::CreateNew(const std::string& path) {
+  if (!TakePath(path)) return kPathTooLong;
+  const platform::ErrorCode error = platform::CreateNew(path_.c_str(), handle_);
+  if (error == 0) platform::RemoveOnInterrupt(path_.c_str());
+  return error;
 }
 
 bool DriverFile::CheckOpen() {
@@ -83,6 +85,11 @@ void DriverFile::Close() {
   SetPendingIoError(error);
 }
 
-void DriverFile::Delete() { SetPendingIoError(platform::Delete(path_.c_str())); }
+void DriverFile::Delete() {
+  SetPendingIoError(platform::Delete(path_.c_str()));
+  platform::RemoveOnInterrupt(nullptr);
+}
+
+void DriverFile::Keep() { platform::RemoveOnInterrupt(nullptr); }
 
 } // namespace vorrin

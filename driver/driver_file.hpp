@@ -13,7 +13,10 @@ namespace vorrin {
 class DriverFile {
 public:
   void OpenForReading(const std::string& path);
-  void Create(const std::string& path);
+  // Makes a new file where nothing stands yet and returns the system's answer, without
+  // touching the pending error: a name someone else took is no failure to the caller.
+  // Until Keep or Delete, the new file is removed if a signal ends the process.
+  platform::ErrorCode CreateNew(const std::string& path);
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   platform::Handle handle() const { return handle_; }
   const std::string& path() const { return path_; }
@@ -29,6 +32,8 @@ public:
   // The file counts as not open afterwards, even when the close fails.
   void Close();
   void Delete();
+  // The file made by CreateNew stays when the process is ended by a signal.
+  void Keep();
 
 private:
   bool CheckOpen();

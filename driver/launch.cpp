@@ -11,7 +11,7 @@ void LaunchAfterExtraction() {
   if (name.empty()) return;
   if (platform::ShellOpen(name.c_str()) > 32) return;
   console::Write("Couldn't run ");
-  console::Write(name);
+  console::WriteArchiveText(name);
   console::Write(console::kBell);
   console::WriteLine();
 }

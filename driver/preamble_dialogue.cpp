@@ -65,6 +65,11 @@ void ShowComment() {
   RunState& run = Run();
   const std::string comment = ReadRawString(run.source, run.faults);
   if (comment.empty()) return;
+  if (console::EscapesArchiveText()) {
+    console::WriteArchiveText(comment, LineEnds::Keep);
+    console::WriteLine();
+    return;
+  }
   // One character at a time, so a double-byte character is never split.
   const char* at = comment.c_str();
   while (*at != '\0') {

@@ -7,15 +7,9 @@
 
 namespace vorrin {
 
-// `code`'s low `length` bits in reverse order: turns a code word, first bit most
-// significant, into a field whose first bit is least significant.
-std::uint64_t ReverseBits(std::uint64_t code, int length);
-
 class BitWriter {
 public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-
-  void WriteBit(std::uint32_t bit) { WriteBits(bit & 1u, 1); }
 
   // The low `n` bits of `value` (n <= 32), least significant first: a field as ReadBits
   // reads it.
@@ -29,7 +23,7 @@ public:
     }
   }
 
-  // WriteBits for up to 64 bits.
+  // WriteBits for up to 64 bits: also a code word, as CodeTree::CodeFields gives it.
   void WriteLongBits(std::uint64_t value, int n) {
     if (n > 32) {
       WriteBits(static_cast<std::uint32_t>(value), 32);
@@ -38,10 +32,6 @@ public:
     }
     WriteBits(static_cast<std::uint32_t>(value), n);
   }
-
-  // A code word of `length` bits (up to 64), its most significant bit first: the bit that
-  // decides at the root of the tree.
-  void WriteCode(std::uint64_t code, int length) { WriteLongBits(ReverseBits(code, length), length); }
 
   // Pads the last byte with zero bits. Afterwards the writer is at a byte boundary again.
   void Finish() {

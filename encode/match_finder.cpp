@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "decode/member_decoder.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 
@@ -84,7 +84,7 @@ int MatchFinder::FindCheapest(std::size_t position, int max_chain, int nice_leng
     const std::uint8_t* there = data_.data() + candidate;
     const std::size_t next = static_cast<std::size_t>(candidate) & kChainMask;
     const int distance = static_cast<int>(position - static_cast<std::size_t>(candidate));
-    const std::uint32_t price = slot_prices[(distance - 1) >> 4];
+    const std::uint32_t price = slot_prices[DistanceSlot(distance)];
     // No cheaper than the longest so far: only a longer match counts, so the two bytes
     // that would end it are tested first.
     const int longest = found > 0 ? out[found - 1].length : kMinMatchLength;

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "container/member_format.hpp"
+
 namespace vorrin {
 
 struct MatchCandidate {
@@ -51,7 +53,7 @@ public:
 
 private:
   static constexpr int kHashBits = 15;
-  static constexpr std::size_t kChainMask = 8192 - 1; // ring of the window's positions
+  static constexpr std::size_t kChainMask = kMaxDistance - 1; // ring of the window's positions
 
   std::uint32_t Hash(std::size_t position) const {
     const std::uint8_t* p = data_.data() + position;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "decode/member_decoder.hpp"
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 
@@ -16,8 +15,8 @@ MemberEncoder::MemberEncoder(BitWriter& out) : out_(out) {
 void MemberEncoder::Rebuild() {
   literal_length_tree_.BuildFast();
   distance_tree_.BuildFast();
-  literal_length_tree_.CodeFields(ll_field_, ll_length_);
-  distance_tree_.CodeFields(distance_field_, distance_length_);
+  literal_length_tree_.CodeFields(literal_length_code_fields_, literal_length_code_lengths_);
+  distance_tree_.CodeFields(distance_code_fields_, distance_code_lengths_);
 }
 
 void MemberEncoder::EmitCode(const std::array<std::uint64_t, kCodeSymbols>& fields,
@@ -33,7 +32,7 @@ void MemberEncoder::AfterLiteralLengthSymbol() {
 }
 
 void MemberEncoder::Literal(std::uint8_t byte) {
-  EmitCode(ll_field_, ll_length_, byte);
+  EmitCode(literal_length_code_fields_, literal_length_code_lengths_, byte);
   literal_length_tree_.Count(byte);
   AfterLiteralLengthSymbol();
 }
@@ -43,21 +42,21 @@ void MemberEncoder::Match(int length, int distance) {
     throw std::out_of_range("match length out of range");
   if (distance < 1 || distance > kMaxDistance) throw std::out_of_range("match distance out of range");
   const int symbol = LengthSymbol(length);
-  EmitCode(ll_field_, ll_length_, symbol);
+  EmitCode(literal_length_code_fields_, literal_length_code_lengths_, symbol);
   literal_length_tree_.Count(symbol);
   if (symbol == kLongLengthSymbol)
     out_.WriteBits(static_cast<std::uint32_t>(length - kLongLengthBase), kLongLengthBits);
   const int slot = DistanceSlot(distance);
-  EmitCode(distance_field_, distance_length_, slot);
+  EmitCode(distance_code_fields_, distance_code_lengths_, slot);
   distance_tree_.Count(slot);
-  out_.WriteBits(static_cast<std::uint32_t>(distance - 1) & 15u, kDistanceLowBits);
+  out_.WriteBits(DistanceLowBits(distance), kDistanceLowBits);
   AfterLiteralLengthSymbol();
 }
 
 int MemberEncoder::MatchCost(int length, int distance) const {
   const int symbol = LengthSymbol(length);
-  return ll_length_[static_cast<std::size_t>(symbol)] + (symbol == kLongLengthSymbol ? kLongLengthBits : 0) +
-         distance_length_[static_cast<std::size_t>(DistanceSlot(distance))] + kDistanceLowBits;
+  return literal_length_code_lengths_[static_cast<std::size_t>(symbol)] + (symbol == kLongLengthSymbol ? kLongLengthBits : 0) +
+         distance_code_lengths_[static_cast<std::size_t>(DistanceSlot(distance))] + kDistanceLowBits;
 }
 
 std::vector<std::uint8_t> EncodeTokens(std::span<const Token> tokens) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "container/member_format.hpp"
 #include "decode/code_tree.hpp"
 #include "encode/bit_writer.hpp"
 #include "encode/token.hpp"
@@ -27,23 +28,16 @@ public:
     else Match(token.length, token.distance);
   }
 
-  // Code lengths in bits that the next token will be coded with. They change only at the
-  // rebuild points, which SymbolCount tells.
-  int LiteralLengthCodeLength(int symbol) const { return ll_length_[static_cast<std::size_t>(symbol)]; }
-  int DistanceCodeLength(int slot) const { return distance_length_[static_cast<std::size_t>(slot)]; }
-  const std::array<std::uint8_t, kCodeSymbols>& LiteralLengthCodeLengths() const { return ll_length_; }
-  const std::array<std::uint8_t, kCodeSymbols>& DistanceCodeLengths() const { return distance_length_; }
+  // Code lengths in bits that the next token will be coded with, by symbol. They change
+  // only at the rebuild points, which SymbolCount tells.
+  const std::array<std::uint8_t, kCodeSymbols>& LiteralLengthCodeLengths() const { return literal_length_code_lengths_; }
+  const std::array<std::uint8_t, kCodeSymbols>& DistanceCodeLengths() const { return distance_code_lengths_; }
   // Bits the next token would take, code words and extra fields included.
-  int LiteralCost(std::uint8_t byte) const { return ll_length_[byte]; }
+  int LiteralCost(std::uint8_t byte) const { return literal_length_code_lengths_[byte]; }
   int MatchCost(int length, int distance) const;
 
-  // LiteralLengthTree symbols coded so far in this member: the k of RebuildDue.
+  // Literal/length symbols coded so far in this member: the k of RebuildDue.
   std::int32_t SymbolCount() const { return symbol_count_; }
-
-  static int LengthSymbol(int length) {
-    return length <= 256 ? length + 254 : 511;
-  }
-  static int DistanceSlot(int distance) { return (distance - 1) >> 4; }
 
 private:
   void EmitCode(const std::array<std::uint64_t, kCodeSymbols>& fields,
@@ -57,10 +51,10 @@ private:
   std::int32_t symbol_count_ = 0;
   // Per symbol: the code word reversed (first bit lowest, as BitWriter takes fields) and
   // its length.
-  std::array<std::uint64_t, kCodeSymbols> ll_field_{};
-  std::array<std::uint8_t, kCodeSymbols> ll_length_{};
-  std::array<std::uint64_t, kCodeSymbols> distance_field_{};
-  std::array<std::uint8_t, kCodeSymbols> distance_length_{};
+  std::array<std::uint64_t, kCodeSymbols> literal_length_code_fields_{};
+  std::array<std::uint8_t, kCodeSymbols> literal_length_code_lengths_{};
+  std::array<std::uint64_t, kCodeSymbols> distance_code_fields_{};
+  std::array<std::uint8_t, kCodeSymbols> distance_code_lengths_{};
 };
 
 // A whole member from its tokens: whole bytes, the last one padded with zero bits.

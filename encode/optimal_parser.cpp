@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 #include "encode/match_table.hpp"
 #include "encode/token.hpp"
 #include "encode/token_prices.hpp"

@@ -14,7 +14,7 @@ namespace vorrin {
 namespace {
 
 // Writes decoded chunks to the output file; a failed or short write ends the run.
-class OutputFileSink final : public ChunkSink {
+class OutputFileSink final : public ByteSink {
 public:
   void Write(const std::uint8_t* data, std::size_t count) override {
     Run().output_file.WriteExact(data, static_cast<std::uint32_t>(count));
@@ -26,7 +26,7 @@ public:
 void RefuseUnsafeName(const std::string& name) {
   if (IsSafeMemberName(name)) return;
   console::Write("Unsafe name : ");
-  console::Write(name);
+  console::WriteArchiveText(name);
   console::Write(console::kBell);
   console::WriteLine();
   EndRun(2);

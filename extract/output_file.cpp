@@ -12,7 +12,7 @@ namespace vorrin {
 
 bool AskOverwrite(const std::string& name) {
   if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
-  console::Write(name);
+  console::WriteArchiveText(name);
   console::Write(" already exists. Overwrite? (Y/N) : ");
   console::Write(console::kBell);
   console::Flush();
@@ -29,12 +29,12 @@ bool AskOverwrite(const std::string& name) {
 void AnnounceMember(const std::string& name, bool skip) {
   if (skip) {
     console::Write("skipping : ");
-    console::Write(name);
+    console::WriteArchiveText(name);
     console::WriteLine();
     return;
   }
   console::Write("expanding : ");
-  console::Write(name);
+  console::WriteArchiveText(name);
   console::Write(" ... ");
   console::Flush();
 }
@@ -43,21 +43,14 @@ namespace {
 
 constexpr std::size_t kTemporaryNameLength = 11; // ~vxNNNN.tmp
 
-// A name beside the target that nothing uses yet. Where the target's folder leaves no room
-// for it within the longest path, it goes to the nearest folder above that does; a target
-// that fits always leaves room in the current folder.
-std::string TemporaryBeside(const std::string& name) {
+// The folder for the temporary of `name`: beside the target, or where the target's folder
+// leaves no room for a temporary name within the longest path, the nearest folder above
+// that does; a target that fits always leaves room in the current folder.
+std::string TemporaryFolder(const std::string& name) {
   std::string folder = FolderPart(name);
   while (folder.size() + kTemporaryNameLength > platform::LongestPath())
     folder = FolderPart(folder.substr(0, folder.size() - 1));
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
-    std::string candidate = folder + "~vx";
-    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
-    candidate += ".tmp";
-    if (platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing) return candidate;
-  }
-  return {}; // every name taken: creating the empty name fails, as a write error
+  return folder;
 }
 
 [[noreturn]] void DiscardAndStop() {
@@ -75,7 +68,24 @@ void RefuseUnwritableName(const std::string& name) {
 
 void OpenOutputFile(const std::string& name) {
   RunState& run = Run();
-  run.output_file.Create(TemporaryBeside(name));
+  // Each temporary is made new, never opened over an existing file: a name that another
+  // run takes first is passed over, so two runs in one folder never write into one file.
+  const std::string folder = TemporaryFolder(name);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
+    std::string candidate = folder + "~vx";
+    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
+    candidate += ".tmp";
+    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
+    const platform::ErrorCode error = run.output_file.CreateNew(candidate);
+    if (error == 0) break;
+    if (!platform::IsNameTaken(error)) {
+      SetPendingIoError(error);
+      break;
+    }
+  }
+  // Every name taken: a write error, as any other failure to create the file.
+  if (!run.output_file.IsOpen()) SetPendingIoError(kFileNotOpen);
   if (TakePendingIoError() != 0) WriteErrorStop();
 }
 
@@ -89,6 +99,7 @@ void FinishOutputFile(const std::string& name, const FileTimes& times, MemberDec
   run.output_file.Close();
   if (TakePendingIoError() != 0) DiscardAndStop();
   if (platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop();
+  run.output_file.Keep();
   console::Write("end.");
   console::WriteLine();
 }

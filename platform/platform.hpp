@@ -36,7 +36,10 @@ HandleKind KindOf(Handle handle);
 // Paths are byte strings in the system's ANSI code page with '\' separators; the POSIX
 // backend maps '\' to '/'. Other processes may read and write every file we open.
 ErrorCode OpenForReading(const char* path, Handle& out);   // OPEN_EXISTING, read only
-ErrorCode CreateForWriting(const char* path, Handle& out); // CREATE_ALWAYS, read and write
+// CREATE_NEW, read and write: made only when nothing stands at `path`, so two processes
+// can never both take one name. IsNameTaken tells that failure from the others.
+ErrorCode CreateNew(const char* path, Handle& out);
+bool IsNameTaken(ErrorCode error);
 ErrorCode SeekTo(Handle handle, std::int32_t position);     // from the start of the file
 ErrorCode CurrentPosition(Handle handle, std::int64_t& position);
 // Reads up to `count` bytes; `done` is what arrived (0 at the end of the file).
@@ -70,6 +73,26 @@ const char* NextChar(const char* text);
 
 // The longest path, in bytes, the system can open whole. Longer names must fail, never be cut.
 std::uint32_t LongestPath();
+
+// --- Interruption ------------------------------------------------------------------------
+// The file being written: removed when an interrupt, a hang-up or a termination request
+// ends the process, which then ends as the signal would have ended it (POSIX; signals
+// ignored at start stay ignored). nullptr: nothing to remove. A Windows console keeps its
+// own handling there, so the Win32 backend keeps nothing.
+void RemoveOnInterrupt(const char* path);
+
+// --- Console conventions -----------------------------------------------------------------
+// A POSIX terminal sends LF for Enter, so there a line of input ends at LF (or CR LF); a
+// Windows console line ends at CR. On a POSIX terminal, text taken from an archive is
+// shown with its control characters escaped, so that an archive cannot steer the terminal;
+// a Windows console gets its bytes as they are.
+#if defined(_WIN32)
+inline constexpr bool kLineFeedEndsLine = false;
+inline constexpr bool kEscapeArchiveTextOnTerminal = false;
+#else
+inline constexpr bool kLineFeedEndsLine = true;
+inline constexpr bool kEscapeArchiveTextOnTerminal = true;
+#endif
 
 // --- Launch and exit ---------------------------------------------------------------------
 // ShellExecuteA(NULL, NULL, file, NULL, NULL, SW_SHOWNORMAL): the value it returns,

@@ -6,8 +6,8 @@
 #include "container/block_stream.hpp"
 #include "container/certificate_table.hpp"
 #include "container/crc16.hpp"
+#include "container/length_record.hpp"
 #include "tool/archive_fault.hpp"
-#include "tool/length_record.hpp"
 #include "tool/tool_error.hpp"
 
 namespace vorrin {

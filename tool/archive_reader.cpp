@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "container/block_stream.hpp"
 #include "container/crc16.hpp"
+#include "decode/member_decoder.hpp"
 #include "tool/archive_fault.hpp"
-#include "tool/member_codec.hpp"
 #include "tool/tool_error.hpp"
 
 namespace vorrin {
@@ -15,9 +16,9 @@ namespace {
 
 // Passes on exactly a member's own bytes, counts all that the decoder produced, and keeps
 // the progress bar moving through long members.
-class MemberSink final : public ChunkSink {
+class MemberSink final : public ByteSink {
 public:
-  MemberSink(ChunkSink& target, std::uint64_t size, const std::function<void()>& tick)
+  MemberSink(ByteSink& target, std::uint64_t size, const std::function<void()>& tick)
       : target_(target), size_(size), tick_(tick) {}
 
   void Write(const std::uint8_t* data, std::size_t count) override {
@@ -30,7 +31,7 @@ public:
   std::uint64_t produced() const { return produced_; }
 
 private:
-  ChunkSink& target_;
+  ByteSink& target_;
   std::uint64_t size_;
   std::uint64_t produced_ = 0;
   const std::function<void()>& tick_;
@@ -89,7 +90,8 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
   BlockStream stream(file_, faults);
   if (IsProtected())
     stream.SetKey(std::span(reinterpret_cast<const std::uint8_t*>(password_.data()), password_.size()));
-  MemberExpander expander(stream, faults);
+  // One decoder for every member; its window and tables are too large for the stack.
+  const auto decoder = std::make_unique<MemberDecoder>(stream, faults);
 
   const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   ProgressState state;
@@ -118,7 +120,8 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
       member.header = ReadMemberHeader(stream);
       place.stage = Place::Stage::Data;
       MemberSink sink(visitor.BeginFile(member), member.ContentSize(), tick);
-      expander.Expand(member.header.size, sink);
+      decoder->DecodeMember(member.header.size, &sink);
+      decoder->FinalFlush();
       if (sink.produced() != member.ContentSize())
         throw ToolError(path() + ": member " + place.member + " is damaged (it decodes to " +
                             std::to_string(sink.produced()) + " bytes, not " +

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "container/byte_sink.hpp"
 #include "container/member_record.hpp"
-#include "decode/chunk_sink.hpp"
 #include "tool/archive_file.hpp"
 #include "tool/archive_locator.hpp"
 #include "tool/name_encoding.hpp"
@@ -28,7 +28,7 @@ class MemberVisitor {
 public:
   virtual void Folder(const MemberEntry& member) = 0;
   // Where the member's contents go: exactly ContentSize() bytes.
-  virtual ChunkSink& BeginFile(const MemberEntry& member) = 0;
+  virtual ByteSink& BeginFile(const MemberEntry& member) = 0;
   // Called once the contents are complete and sound.
   virtual void EndFile(const MemberEntry& member) = 0;
 

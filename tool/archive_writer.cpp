@@ -7,8 +7,8 @@
 #include "container/block_writer.hpp"
 #include "container/member_record.hpp"
 #include "container/preamble.hpp"
+#include "encode/lz77_parser.hpp"
 #include "platform/tool_support.hpp"
-#include "tool/member_codec.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
 
@@ -107,7 +107,7 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
       ++summary.folders;
     } else {
       const std::vector<std::uint8_t> data = ReadContents(member);
-      coded = CompressMemberBytes(data, contents.level);
+      coded = CompressMember(data, contents.level);
       AppendMemberHeader(record, {TimesOf(member), static_cast<std::int32_t>(data.size())});
       ++summary.files;
       summary.plain_bytes += data.size();

@@ -87,8 +87,8 @@ int RunCommandLine(std::vector<std::string> args) {
                                                      "Protect with the first line of this file");
   ask_opt->excludes(create_pw_opt);
   create_cmd->add_option("--level", create.level, "Compression level 0 (fastest) to 9 (smallest); also -0 .. -9")
-      ->check(CLI::Range(kFastestLevel, kBestLevel))
-      ->default_str(std::to_string(DefaultCompressionLevel()));
+      ->check(CLI::Range(kMinLevel, kMaxLevel))
+      ->default_str(std::to_string(kDefaultLevel));
   AddCommon(*create_cmd, create, true);
 
   ListOptions list;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/member_codec.hpp"
+#include "encode/lz77_parser.hpp"
 #include "tool/name_encoding.hpp"
 
 namespace vorrin {
@@ -26,7 +26,7 @@ struct CreateOptions : CommonOptions {
   std::optional<std::string> launch;
   bool ask_password = false;
   std::optional<std::string> password_file;
-  int level = DefaultCompressionLevel();
+  int level = kDefaultLevel;
 };
 
 struct ReadOptions : CommonOptions {

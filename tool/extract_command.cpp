@@ -36,7 +36,7 @@ public:
     PrintDetail(options_, "  " + folder.string() + "/");
   }
 
-  ChunkSink& BeginFile(const MemberEntry& member) override {
+  ByteSink& BeginFile(const MemberEntry& member) override {
     const fs::path target = Target(member, member.name);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
@@ -68,13 +68,13 @@ public:
   std::uint64_t files = 0, folders = 0, skipped = 0;
 
 private:
-  struct StreamSink final : ChunkSink {
+  struct StreamSink final : ByteSink {
     void Write(const std::uint8_t* data, std::size_t count) override {
       out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count));
     }
     std::ofstream* out = nullptr;
   };
-  struct DiscardSink final : ChunkSink {
+  struct DiscardSink final : ByteSink {
     void Write(const std::uint8_t*, std::size_t) override {}
   };
 

@@ -17,7 +17,7 @@
 namespace vorrin {
 namespace {
 
-class DiscardSink final : public ChunkSink {
+class DiscardSink final : public ByteSink {
 public:
   void Write(const std::uint8_t*, std::size_t) override {}
 };
@@ -26,7 +26,7 @@ public:
 class Collector final : public MemberVisitor {
 public:
   void Folder(const MemberEntry& member) override { members.push_back(member); }
-  ChunkSink& BeginFile(const MemberEntry&) override { return discard_; }
+  ByteSink& BeginFile(const MemberEntry&) override { return discard_; }
   void EndFile(const MemberEntry& member) override { members.push_back(member); }
 
   std::vector<MemberEntry> members;

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "container/certificate_table.hpp"
+#include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
-#include "tool/length_record.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;

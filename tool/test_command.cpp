@@ -8,7 +8,7 @@
 namespace vorrin {
 namespace {
 
-class Checker final : public MemberVisitor, private ChunkSink {
+class Checker final : public MemberVisitor, private ByteSink {
 public:
   Checker(const ReadOptions& options, const NameEncoding& encoding)
       : options_(options), encoding_(encoding) {}
@@ -17,7 +17,7 @@ public:
     ++folders;
     PrintDetail(options_, "  ok  " + encoding_.Display(member.name));
   }
-  ChunkSink& BeginFile(const MemberEntry&) override { return *this; }
+  ByteSink& BeginFile(const MemberEntry&) override { return *this; }
   void EndFile(const MemberEntry& member) override {
     ++files;
     bytes += member.ContentSize();

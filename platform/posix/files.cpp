@@ -40,9 +40,11 @@ ErrorCode OpenForReading(const char* path, Handle& out) {
   return 0;
 }
 
-ErrorCode CreateForWriting(const char* path, Handle& out) {
-  return OpenDescriptor(path, O_RDWR | O_CREAT | O_TRUNC, out);
+ErrorCode CreateNew(const char* path, Handle& out) {
+  return OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, out);
 }
+
+bool IsNameTaken(ErrorCode error) { return error == EEXIST; }
 
 ErrorCode SeekTo(Handle handle, std::int32_t position) {
   return lseek(posix::DescriptorOf(handle), position, SEEK_SET) == -1 ? posix::LastError() : 0;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/platform.hpp"
+#include "platform/posix/interruption.hpp"
 #include "platform/runtime_error.hpp"
 
 namespace platform {
@@ -40,8 +41,10 @@ void ReportSignals() {
   sigemptyset(&action.sa_mask);
   for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal_number, &action, nullptr);
 
-  // A write to a closed pipe fails with EPIPE and is reported like any other write error.
+  // A write to a closed pipe fails with EPIPE, and one past the file-size limit with EFBIG,
+  // and each is reported like any other write error instead of ending the process.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace
@@ -51,6 +54,7 @@ void StartUp(void (*before_exit)()) {
   ReportMemoryExhaustion();
   ReportTermination();
   ReportSignals();
+  posix::RemoveKeptFileOnInterrupt();
 }
 
 void EndProcess(int exit_code) {

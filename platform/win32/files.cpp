@@ -22,9 +22,14 @@ ErrorCode OpenForReading(const char* path, Handle& out) {
   return OpenFile(path, GENERIC_READ, OPEN_EXISTING, out);
 }
 
-ErrorCode CreateForWriting(const char* path, Handle& out) {
-  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, out);
+ErrorCode CreateNew(const char* path, Handle& out) {
+  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, out);
 }
+
+bool IsNameTaken(ErrorCode error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// The console's Ctrl+C handling stays the system's own.
+void RemoveOnInterrupt(const char* /*path*/) {}
 
 ErrorCode SeekTo(Handle handle, std::int32_t position) {
   // With no high part the distance is a signed 32-bit number, and a position below 2^31

@@ -39,6 +39,8 @@ struct ExtractionCase {
   std::string working_dir = {};
   // Checked when set: what the run left of its input (a wait for Enter would take it).
   std::optional<std::string> unread_input = std::nullopt;
+  // Set: the case holds for this console only (POSIX when true, Windows when false).
+  std::optional<bool> posix_console = std::nullopt;
 
   friend void PrintTo(const ExtractionCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -46,6 +48,8 @@ struct ExtractionCase {
 class ExtractionTest : public ExpanderTest {
 protected:
   void Expect(const ExtractionCase& c) {
+    if (c.posix_console && *c.posix_console != (Runner() == RunnerKind::Native))
+      GTEST_SKIP() << "a case for the other console";
     WriteTree(Dir(), c.before);
     SfxPlan plan;
     plan.body = c.body.bytes();

@@ -24,6 +24,9 @@ struct Answer {
   const char* name;
   StandardInput input;
   bool overwrite;
+  // Set: the case holds for this console only. A POSIX terminal ends a line at LF, a
+  // Windows console at CR.
+  std::optional<bool> posix_console = std::nullopt;
 };
 
 // f.txt exists; g.txt comes after it, so every case also shows the run going on.
@@ -36,7 +39,8 @@ ExtractionCase AnswerCase(const Answer& answer) {
       .input = answer.input,
       .out = prompt + (answer.overwrite ? ExpandingLine("f.txt") : SkippingLine("f.txt")) + ExpandingLine("g.txt"),
       .after = {{"f.txt", answer.overwrite ? Written(contents) : Old("old")}, {"g.txt", Written("g")}},
-      .before = {{"f.txt", Old("old")}}};
+      .before = {{"f.txt", Old("old")}},
+      .posix_console = answer.posix_console};
 }
 
 std::vector<ExtractionCase> AnswerCases() {
@@ -49,11 +53,14 @@ std::vector<ExtractionCase> AnswerCases() {
       {"NoTakenByItsFirstLetter", "no\r\n", false},
       {"LineStartingWithABlankIsIgnored", " y\r\nn\r\n", false},
       {"OtherLettersAreIgnored", "x\r\nOK\r\nY\r\n", true},
-      {"EmptyLineTakesTheNextLineWithIt", "\r\nY\r\nn\r\n", false},
-      {"EmptyLineTakesTheNextLineWithItToo", "\r\nN\r\ny\r\n", true},
+      {"EmptyLineTakesTheNextLineWithIt", "\r\nY\r\nn\r\n", false, false},
+      {"EmptyLineTakesTheNextLineWithItToo", "\r\nN\r\ny\r\n", true, false},
+      {"EmptyLineIsNoAnswerOnPosix", "\r\nY\r\nn\r\n", true, true},
+      {"EmptyLineIsNoAnswerOnPosixToo", "\r\nN\r\ny\r\n", false, true},
       {"EndOfInputKeepsTheFile", kEndOfInput, false},
       {"EndOfInputAfterLinesThatAreNoAnswer", "x\r\n\r\n", false},
-      {"LfOnlyLineEndsAtTheEndOfInput", "y\nn\n", true},
+      {"LfOnlyLineEndsAtTheEndOfInput", "x\ny\n", false, false},
+      {"LfEndsTheLineOnPosix", "x\ny\n", true, true},
   };
   std::vector<ExtractionCase> cases;
   for (const Answer& answer : answers) cases.push_back(AnswerCase(answer));

@@ -4,6 +4,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,9 @@ struct PasswordCase {
   int prompts;
   std::string after_prompts;
   int exit_code;
+  // Set: the case holds for this console only. A POSIX terminal ends a line at LF, a
+  // Windows console at CR.
+  std::optional<bool> posix_console = std::nullopt;
 
   friend void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -66,7 +70,8 @@ std::vector<PasswordCase> PasswordCases() {
       {"RightAtTheThirdTry", kSecret, 0x01, "Secret\r\nsecret \r\nsecret\r\n", 3, extracted, 0},
       {"ThreeWrongLines", kSecret, 0xFF, "Secret\r\nsecret \r\nterces\r\n", 3, "", 1},
       {"EndOfInput", kSecret, 0xA5, kEndOfInput, 3, "", 1},
-      {"BareLfDoesNotEndTheLine", kSecret, 0xA5, kSecret + "\n" + kSecret, 3, "", 1},
+      {"BareLfDoesNotEndTheLine", kSecret, 0xA5, kSecret + "\n" + kSecret, 3, "", 1, false},
+      {"LfEndsTheLineOnPosix", kSecret, 0xA5, "Secret\n" + kSecret + "\n", 2, extracted, 0, true},
       {"WrongLineWithTheSameCrc", kSecret, 0x80, twin + "\r\n\r\n", 1, broken, 2},
       {"EmptyLineRefusedThoughCheckWordIsZero", zero, 0xA5, "\r\n" + zero + "\r\n", 2, extracted, 0},
       {"OnlyEmptyLinesThoughCheckWordIsZero", zero, 0xA5, "\r\n\r\n\r\n", 3, "", 1},
@@ -79,6 +84,8 @@ class Password : public ExpanderTest, public ::testing::WithParamInterface<Passw
 
 TEST_P(Password, IsAskedCheckedAndUsedAsTheKey) {
   const PasswordCase& c = GetParam();
+  if (c.posix_console && *c.posix_console != (Runner() == RunnerKind::Native))
+    GTEST_SKIP() << "a case for the other console";
   ArchiveBody body = FolderEntriesOfSize(10000);
   body.FileRecord(kLastFile, {132223104000000000, 132223104000000000, 132223104000000000}, 0);
   SfxPlan plan;

@@ -1,15 +1,15 @@
-// A ChunkSink that keeps every write: its size, and all bytes in order.
+// A ByteSink that keeps every write: its size, and all bytes in order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "decode/chunk_sink.hpp"
+#include "container/byte_sink.hpp"
 
 namespace vorrin::test {
 
-class ChunkRecorder final : public ChunkSink {
+class ChunkRecorder final : public ByteSink {
 public:
   void Write(const std::uint8_t* data, std::size_t count) override {
     write_sizes.push_back(count);

@@ -1,5 +1,5 @@
 // Packs member data by hand for streams short enough to stay within a member's first
-// build (fewer than 256 LiteralLengthTree symbols): every code word is then the 9-bit value
+// build (fewer than 256 literal/length symbols): every code word is then the 9-bit value
 // of its symbol XOR 170, first bit most significant, and fields go least significant bit
 // first. Independent of the encoder, so the encoder can be checked against it.
 #pragma once

@@ -12,6 +12,7 @@
 #include "container/archive_source.hpp"
 #include "container/block_stream.hpp"
 #include "container/block_writer.hpp"
+#include "container/byte_sink.hpp"
 #include "container/fault.hpp"
 
 namespace vorrin::test {
@@ -24,6 +25,15 @@ struct FaultError : std::runtime_error {
 class ThrowingFaultSink final : public FaultSink {
 public:
   [[noreturn]] void Raise(const FaultReport& report) override { throw FaultError(report); }
+};
+
+// Collects everything written to it.
+class MemorySink final : public ByteSink {
+public:
+  void Write(const std::uint8_t* data, std::size_t count) override {
+    bytes.insert(bytes.end(), data, data + count);
+  }
+  std::vector<std::uint8_t> bytes;
 };
 
 // An archive file held in memory.

@@ -6,6 +6,7 @@
 
 #include "container/block_writer.hpp"
 #include "container/preamble.hpp"
+#include "tests/support/memory_archive.hpp"
 
 namespace vorrin::test {
 

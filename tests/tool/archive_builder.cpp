@@ -1,5 +1,6 @@
 #include "tests/tool/archive_builder.hpp"
 
+#include "container/length_record.hpp"
 #include "tests/support/archive_body.hpp"
 #include "tests/support/sfx_builder.hpp"
 
@@ -10,7 +11,7 @@ std::vector<std::uint8_t> StandInProgram(bool length_record) {
   std::string program = "MZ stand-in expander";
   program.resize(kHandProgramSize / 2, '\x90');
   if (length_record) {
-    program += "<VorrinCore>";
+    program += kLengthRecordTag;
     for (int i = 0; i < 4; ++i) program += static_cast<char>(kHandProgramSize >> (8 * i));
   }
   program.resize(kHandProgramSize, '\xCC');

@@ -1,10 +1,10 @@
 // The tool's small rules, checked directly.
 #include <gtest/gtest.h>
 
+#include "container/length_record.hpp"
 #include "tool/command_line.hpp"
 #include "tool/file_time_text.hpp"
 #include "tool/input_tree.hpp"
-#include "tool/length_record.hpp"
 #include "tool/printable.hpp"
 
 namespace vorrin {
@@ -33,7 +33,7 @@ TEST(FileTimeText, ExactToTheTickInUtc) {
 }
 
 TEST(LengthRecord, FoundAfterItsTagLittleEndian) {
-  std::string bytes = "xx<VorrinCore>";
+  std::string bytes = "xx" + std::string(kLengthRecordTag);
   bytes += std::string("\x10\x27\x00\x00", 4);
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const auto record = FindLengthRecord(span);

@@ -4,6 +4,7 @@
 
 #include "decode/bit_reader.hpp"
 #include "tests/support/memory_archive.hpp"
+#include "tests/support/reference_tree.hpp"
 
 namespace vorrin {
 namespace {
@@ -18,7 +19,7 @@ TEST(BitReader, BitsComeLeastSignificantFirst) {
   std::vector<std::uint32_t> got;
   for (int i = 0; i < 8; ++i) got.push_back(bits.ReadBit());
   EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 0, 1, 0, 1, 1, 0, 1}));
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
 }
 
 TEST(BitReader, FieldsAreLittleEndianAndRunOnIntoTheNextByte) {
@@ -43,10 +44,10 @@ TEST(BitReader, TakesAByteOnlyWhenItsFirstBitIsNeeded) {
   EXPECT_EQ(source.stream().StreamPosition(), 0);
   bits.ReadBit();
   EXPECT_EQ(source.stream().StreamPosition(), 1);
-  EXPECT_EQ(bits.BitsTaken(), 1);
+  EXPECT_EQ(test::BitsTaken(bits), 1);
   bits.ReadBits(7);
   EXPECT_EQ(source.stream().StreamPosition(), 1);
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
   EXPECT_EQ(bits.ReadBit(), 0u);
   EXPECT_EQ(source.stream().StreamPosition(), 2);
 }
@@ -66,7 +67,7 @@ TEST(BitReader, ResetDropsTheRestOfTheByte) {
   BitReader bits(source.stream());
   EXPECT_EQ(bits.ReadBit(), 1u);
   bits.Reset();
-  EXPECT_EQ(bits.BitsTaken(), 0);
+  EXPECT_EQ(test::BitsTaken(bits), 0);
   EXPECT_EQ(bits.ReadBits(8), 0x02u);
 }
 

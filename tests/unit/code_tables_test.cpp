@@ -1,5 +1,5 @@
 // The tables made from a built CodeTree against the tree itself: the decoder's
-// SymbolLookup must read the same symbols from the same bits as the tree walk, taking
+// SymbolLookup must read the same symbols from the same bits as the reference tree walk, taking
 // every byte exactly when the walk takes it; the archiver's CodeFields must be the code
 // words the other way round.
 #include <gtest/gtest.h>
@@ -12,15 +12,20 @@
 #include "decode/code_tree.hpp"
 #include "decode/symbol_lookup.hpp"
 #include "tests/support/memory_archive.hpp"
+#include "tests/support/reference_tree.hpp"
 
 namespace vorrin {
 namespace {
+
+using test::BitsTaken;
+using test::CodeWords;
+using test::ReferenceTree;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 struct SampleTree {
   std::string name;
-  CodeTree tree;
+  ReferenceTree tree;
 };
 
 // Trees with code words from 1 bit (one symbol far ahead of the rest) to more than 32.
@@ -84,7 +89,7 @@ private:
 };
 
 // Symbols drawn half uniformly (long code words) and half by count (short ones).
-std::vector<std::int32_t> Symbols(const CodeTree& tree, std::mt19937& rng, int n) {
+std::vector<std::int32_t> Symbols(const ReferenceTree& tree, std::mt19937& rng, int n) {
   std::discrete_distribution<int> by_count(tree.Counts().begin(), tree.Counts().end());
   std::vector<std::int32_t> symbols;
   for (int i = 0; i < n; ++i)
@@ -100,8 +105,7 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
   for (const SampleTree& sample : SampleTrees()) {
     SymbolLookup lookup;
     lookup.Take(sample.tree);
-    std::array<CodeWord, kCodeSymbols> words;
-    sample.tree.CodeWords(words);
+    const auto words = CodeWords(sample.tree);
     for (int offset = 0; offset < 8; ++offset) {
       const auto symbols = Symbols(sample.tree, rng, 400);
       BitPacker packer;
@@ -115,10 +119,10 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
       lookup_bits.ReadBits(offset);
       for (std::size_t i = 0; i < symbols.size(); ++i) {
         const std::string where = sample.name + ", offset " + std::to_string(offset) + ", symbol #" + std::to_string(i);
-        ASSERT_EQ(sample.tree.DecodeSymbol(walk_bits), symbols[i]) << where;
+        ASSERT_EQ(test::WalkToSymbol(sample.tree, walk_bits), symbols[i]) << where;
         ASSERT_EQ(lookup.DecodeSymbol(lookup_bits), symbols[i]) << where;
         ASSERT_EQ(lookup_source.stream().StreamPosition(), walk_source.stream().StreamPosition()) << where;
-        ASSERT_EQ(lookup_bits.BitsTaken(), walk_bits.BitsTaken()) << where;
+        ASSERT_EQ(BitsTaken(lookup_bits), BitsTaken(walk_bits)) << where;
       }
     }
   }
@@ -129,8 +133,7 @@ TEST(SymbolLookup, AWordEndingOnTheLastByteReadsNoFurther) {
   for (const SampleTree& sample : SampleTrees()) {
     SymbolLookup lookup;
     lookup.Take(sample.tree);
-    std::array<CodeWord, kCodeSymbols> words;
-    sample.tree.CodeWords(words);
+    const auto words = CodeWords(sample.tree);
     for (int s : {0, 65, 300, 511}) {
       const int length = words[At(s)].length;
       // Filler bits in front, so that the word ends with the last byte.
@@ -143,7 +146,7 @@ TEST(SymbolLookup, AWordEndingOnTheLastByteReadsNoFurther) {
         for (int i = 0; i < filler; ++i) bits.ReadBit();
         EXPECT_EQ(lookup.DecodeSymbol(bits), s) << sample.name << ", symbol " << s;
         EXPECT_EQ(source.stream().StreamPosition(), static_cast<std::int64_t>(packer.Bytes().size()));
-        EXPECT_EQ(bits.BitsTaken(), 0);
+        EXPECT_EQ(BitsTaken(bits), 0);
       }
     }
   }
@@ -151,13 +154,12 @@ TEST(SymbolLookup, AWordEndingOnTheLastByteReadsNoFurther) {
 
 TEST(CodeFields, AreTheCodeWordsFirstBitLowest) {
   for (const SampleTree& sample : SampleTrees()) {
-    std::array<CodeWord, kCodeSymbols> words;
-    sample.tree.CodeWords(words);
+    const auto words = CodeWords(sample.tree);
     std::array<std::uint64_t, kCodeSymbols> fields;
     std::array<std::uint8_t, kCodeSymbols> lengths;
     sample.tree.CodeFields(fields, lengths);
     for (int s = 0; s < kCodeSymbols; ++s) {
-      const CodeWord& w = words[At(s)];
+      const test::CodeWord& w = words[At(s)];
       std::uint64_t reversed = 0;
       for (int i = 0; i < w.length; ++i) reversed |= ((w.bits >> (w.length - 1 - i)) & 1u) << i;
       ASSERT_EQ(lengths[At(s)], w.length) << sample.name << ", symbol " << s;

@@ -8,9 +8,14 @@
 
 #include "decode/code_tree.hpp"
 #include "tests/support/memory_archive.hpp"
+#include "tests/support/reference_tree.hpp"
 
 namespace vorrin {
 namespace {
+
+using test::CodeWord;
+using test::CodeWords;
+using test::ReferenceTree;
 
 using Words = std::array<CodeWord, kCodeSymbols>;
 
@@ -48,24 +53,22 @@ std::vector<std::int32_t> DecodeWords(const CodeTree& tree, const std::vector<Co
   test::MemoryBlockStream source(packed);
   BitReader bits(source.stream());
   std::vector<std::int32_t> symbols;
-  for (std::size_t i = 0; i < words.size(); ++i) symbols.push_back(tree.DecodeSymbol(bits));
+  for (std::size_t i = 0; i < words.size(); ++i) symbols.push_back(test::WalkToSymbol(tree, bits));
   return symbols;
 }
 
 // Checks one code word both ways: the table the archiver codes with, and the decoder's walk.
 void ExpectCode(const CodeTree& tree, int symbol, const CodeWord& expected) {
-  Words words;
-  tree.CodeWords(words);
+  const Words words = CodeWords(tree);
   EXPECT_EQ(words[static_cast<std::size_t>(symbol)].length, expected.length) << "symbol " << symbol;
   EXPECT_EQ(words[static_cast<std::size_t>(symbol)].bits, expected.bits) << "symbol " << symbol;
   EXPECT_EQ(DecodeWords(tree, {expected}), std::vector<std::int32_t>{symbol});
 }
 
 TEST(CodeTreeFirstBuild, EverySymbolIsItsValueXor170InNineBits) {
-  CodeTree tree;
+  ReferenceTree tree;
   tree.Build();
-  Words words;
-  tree.CodeWords(words);
+  const Words words = CodeWords(tree);
   std::vector<CodeWord> all;
   std::vector<std::int32_t> symbols(kCodeSymbols);
   std::iota(symbols.begin(), symbols.end(), 0);
@@ -82,36 +85,35 @@ TEST(CodeTreeFirstBuild, EverySymbolIsItsValueXor170InNineBits) {
 }
 
 TEST(CodeTreeFirstBuild, FirstTwoMergesPlaceTheirNodesAtTheFront) {
-  CodeTree tree;
+  ReferenceTree tree;
   tree.PlaceLeaves();
   tree.SortByWeight();
   tree.TakeRanks();
   tree.Merge(511);
-  EXPECT_EQ(tree.Nodes()[512].Child[0], 510);
-  EXPECT_EQ(tree.Nodes()[512].Child[1], 511);
-  EXPECT_EQ(tree.Nodes()[512].Weight, 2);
+  EXPECT_EQ(tree.Nodes()[512].child[0], 510);
+  EXPECT_EQ(tree.Nodes()[512].child[1], 511);
+  EXPECT_EQ(tree.Nodes()[512].weight, 2);
   tree.Merge(510); // re-inserts node 512 first: it moves to place 0
   EXPECT_EQ(tree.Order()[0], 512);
-  EXPECT_EQ(tree.Nodes()[513].Child[0], 508);
-  EXPECT_EQ(tree.Nodes()[513].Child[1], 509);
+  EXPECT_EQ(tree.Nodes()[513].child[0], 508);
+  EXPECT_EQ(tree.Nodes()[513].child[1], 509);
   tree.Merge(509); // node 513 stops behind node 512, its equal
   EXPECT_EQ(tree.Order()[0], 512);
   EXPECT_EQ(tree.Order()[1], 513);
   for (int n = 508; n >= 1; --n) tree.Merge(n);
   EXPECT_EQ(tree.Order()[0], kRootNode);
-  EXPECT_EQ(tree.Nodes()[kRootNode].Weight, kCodeSymbols);
+  EXPECT_EQ(tree.Nodes()[kRootNode].weight, kCodeSymbols);
 }
 
 TEST(CodeTreeBuild, OneHeavierSymbolMovesToTheFront) {
-  CodeTree tree;
+  ReferenceTree tree;
   tree.Count(65); // Counts[65] = 2, all others 1
   tree.Build();
   for (int s = 0; s < kCodeSymbols; ++s) {
     const int expected = s == 65 ? 0 : s < 65 ? s + 1 : s;
     EXPECT_EQ(tree.Ranks()[static_cast<std::size_t>(s)], expected) << s;
   }
-  Words words;
-  tree.CodeWords(words);
+  const Words words = CodeWords(tree);
   for (int s = 0; s < kCodeSymbols; ++s) {
     const int expected_length = s == 65 ? 8 : (s == 1 || s == 2) ? 10 : 9;
     EXPECT_EQ(words[static_cast<std::size_t>(s)].length, expected_length) << s;
@@ -128,7 +130,7 @@ TEST(CodeTreeBuild, OneHeavierSymbolMovesToTheFront) {
 // Counts that are all equal after a build that left the ranks shuffled.
 TEST(CodeTreeBuild, EqualCountsKeepThePreviousOrder) {
   std::mt19937 rng(7);
-  CodeTree tree;
+  ReferenceTree tree;
   std::vector<int> counts(kCodeSymbols, 1);
   for (int s = 0; s < kCodeSymbols; ++s) {
     counts[static_cast<std::size_t>(s)] = 1 + static_cast<int>(rng() % 6);
@@ -141,8 +143,7 @@ TEST(CodeTreeBuild, EqualCountsKeepThePreviousOrder) {
     for (int i = counts[static_cast<std::size_t>(s)]; i < 6; ++i) tree.Count(s);
   tree.Build();
   EXPECT_EQ(tree.Ranks(), previous_ranks);
-  Words words;
-  tree.CodeWords(words);
+  const Words words = CodeWords(tree);
   for (int s = 0; s < kCodeSymbols; ++s) {
     const auto p = static_cast<std::uint64_t>(previous_ranks[static_cast<std::size_t>(s)]);
     EXPECT_EQ(words[static_cast<std::size_t>(s)].bits, p ^ 170u) << s;
@@ -169,7 +170,7 @@ std::int64_t OptimalCost(const std::vector<std::int64_t>& weights) {
 // sort stably from the previous ranks, and decode every symbol to itself.
 TEST(CodeTreeBuild, SuccessiveBuildsAreOptimalStableAndDecodable) {
   std::mt19937 rng(11);
-  CodeTree tree;
+  ReferenceTree tree;
   tree.Build();
   for (int round = 0; round < 12; ++round) {
     const auto ranks_before = tree.Ranks();
@@ -192,8 +193,7 @@ TEST(CodeTreeBuild, SuccessiveBuildsAreOptimalStableAndDecodable) {
       }
     }
 
-    Words words;
-    tree.CodeWords(words);
+    const Words words = CodeWords(tree);
     std::vector<std::int64_t> weights;
     std::int64_t cost = 0;
     std::vector<CodeWord> list;
@@ -201,7 +201,7 @@ TEST(CodeTreeBuild, SuccessiveBuildsAreOptimalStableAndDecodable) {
     for (int s = 0; s < kCodeSymbols; ++s) {
       const auto count = tree.Counts()[static_cast<std::size_t>(s)];
       weights.push_back(count);
-      cost += count * words[static_cast<std::size_t>(s)].length;
+      cost += std::int64_t{count} * words[static_cast<std::size_t>(s)].length;
       list.push_back(words[static_cast<std::size_t>(s)]);
       symbols.push_back(s);
     }
@@ -213,7 +213,7 @@ TEST(CodeTreeBuild, SuccessiveBuildsAreOptimalStableAndDecodable) {
 // Fibonacci counts make the deepest tree a count can make: code words longer than 32 bits
 // must survive the code table and the walk.
 TEST(CodeTreeBuild, CodeWordsLongerThan32Bits) {
-  CodeTree tree;
+  ReferenceTree tree;
   // The 480 symbols of count 1 form a subtree of weight 480; the chain grows from there.
   std::int64_t a = 480, b = 480;
   for (int s = 0; s < 32; ++s) {
@@ -223,8 +223,7 @@ TEST(CodeTreeBuild, CodeWordsLongerThan32Bits) {
     b = next;
   }
   tree.Build();
-  Words words;
-  tree.CodeWords(words);
+  const Words words = CodeWords(tree);
   int longest = 0;
   std::vector<CodeWord> list;
   std::vector<std::int32_t> symbols;

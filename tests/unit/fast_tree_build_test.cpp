@@ -1,4 +1,4 @@
-// BuildFast against Build: every node (weight, symbol, both children), the root, every
+// BuildFast against the reference build: every node (weight, symbol, both children), every
 // code word and the new Ranks must come out the same, from the same Counts and Ranks.
 #include <gtest/gtest.h>
 
@@ -10,33 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "container/member_format.hpp"
 #include "decode/code_tree.hpp"
-#include "decode/rebuild_schedule.hpp"
+#include "tests/support/reference_tree.hpp"
 
 namespace vorrin {
 namespace {
+
+using test::CodeWord;
+using test::CodeWords;
+using test::ReferenceTree;
 
 constexpr std::int32_t kMaxCount = 2147483647;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-void ExpectSameTree(const CodeTree& fast, const CodeTree& reference, const std::string& where) {
+void ExpectSameTree(const ReferenceTree& fast, const ReferenceTree& reference, const std::string& where) {
   ASSERT_EQ(fast.Counts(), reference.Counts()) << where;
   EXPECT_EQ(fast.Ranks(), reference.Ranks()) << where;
-  EXPECT_EQ(fast.Order()[0], reference.Order()[0]) << where;
+  EXPECT_EQ(reference.Order()[0], kRootNode) << where;
   for (int n = 0; n < kCodeNodes; ++n) {
     const CodeNode& a = fast.Nodes()[At(n)];
     const CodeNode& b = reference.Nodes()[At(n)];
-    ASSERT_EQ(a.Weight, b.Weight) << where << ", node " << n;
-    ASSERT_EQ(a.Child, b.Child) << where << ", node " << n;
+    ASSERT_EQ(a.weight, b.weight) << where << ", node " << n;
+    ASSERT_EQ(a.child, b.child) << where << ", node " << n;
     if (b.IsLeaf()) {
-      ASSERT_EQ(a.Symbol, b.Symbol) << where << ", node " << n;
+      ASSERT_EQ(a.symbol, b.symbol) << where << ", node " << n;
     }
   }
-  std::array<CodeWord, kCodeSymbols> fast_words;
-  std::array<CodeWord, kCodeSymbols> reference_words;
-  fast.CodeWords(fast_words);
-  reference.CodeWords(reference_words);
+  const auto fast_words = CodeWords(fast);
+  const auto reference_words = CodeWords(reference);
   for (int s = 0; s < kCodeSymbols; ++s) {
     ASSERT_EQ(fast_words[At(s)].length, reference_words[At(s)].length) << where << ", symbol " << s;
     ASSERT_EQ(fast_words[At(s)].bits, reference_words[At(s)].bits) << where << ", symbol " << s;
@@ -44,7 +47,7 @@ void ExpectSameTree(const CodeTree& fast, const CodeTree& reference, const std::
 }
 
 // Two trees in step: every count change and every build goes to both, one built the
-// reference way, the other fast.
+// reference way, the other with the fast build that decoder and archiver use.
 class TwinTrees {
 public:
   void SetCounts(const std::vector<std::int32_t>& counts) {
@@ -72,11 +75,11 @@ public:
     ASSERT_EQ(std::vector<std::int32_t>(reference_.Ranks().begin(), reference_.Ranks().end()),
               std::vector<std::int32_t>(ranks.begin(), ranks.end()));
   }
-  const CodeTree& Fast() const { return fast_; }
+  const ReferenceTree& Fast() const { return fast_; }
 
 private:
-  CodeTree fast_;
-  CodeTree reference_;
+  ReferenceTree fast_;
+  ReferenceTree reference_;
 };
 
 std::vector<int> RandomPermutation(std::mt19937& rng) {
@@ -89,8 +92,7 @@ std::vector<int> RandomPermutation(std::mt19937& rng) {
 TEST(FastTreeBuild, WorkedExamples) {
   TwinTrees first;
   first.BuildAndCompare("first build");
-  std::array<CodeWord, kCodeSymbols> words;
-  first.Fast().CodeWords(words);
+  auto words = CodeWords(first.Fast());
   for (int s = 0; s < kCodeSymbols; ++s) {
     EXPECT_EQ(words[At(s)].bits, static_cast<std::uint64_t>(s ^ 170)) << s;
     EXPECT_EQ(words[At(s)].length, 9) << s;
@@ -100,7 +102,7 @@ TEST(FastTreeBuild, WorkedExamples) {
   one_heavier.Count(65);
   one_heavier.BuildAndCompare("Counts[65] = 2");
   EXPECT_EQ(one_heavier.Fast().Ranks()[65], 0);
-  one_heavier.Fast().CodeWords(words);
+  words = CodeWords(one_heavier.Fast());
   EXPECT_EQ(words[65].length, 8);
   EXPECT_EQ(words[65].bits, 1u);
   EXPECT_EQ(words[1].length, 10);
@@ -117,8 +119,7 @@ TEST(FastTreeBuild, EqualCountsUnderShuffledRanks) {
     const std::int32_t count = round % 2 ? kCodeSymbols + 1 : kMaxCount;
     trees.SetCounts(std::vector<std::int32_t>(kCodeSymbols, count));
     trees.BuildAndCompare("equal counts " + std::to_string(count) + ", round " + std::to_string(round));
-    std::array<CodeWord, kCodeSymbols> words;
-    trees.Fast().CodeWords(words);
+    auto words = CodeWords(trees.Fast());
     for (int s = 0; s < kCodeSymbols; ++s)
       ASSERT_EQ(words[At(s)].bits, static_cast<std::uint64_t>(ranks[At(s)] ^ 170)) << s;
   }
@@ -213,6 +214,19 @@ TEST(FastTreeBuild, BuildsAlongAMember) {
       trees.Count(source.symbol(rng, k));
     }
   }
+}
+
+// A member just short of 2^31 bytes, all one literal, takes that symbol's count from 1 to
+// 2^31: one past the largest signed 32-bit value. The count and both builds must take it.
+TEST(FastTreeBuild, CountReachesTwoToThe31) {
+  TwinTrees trees;
+  std::vector<std::int32_t> counts(kCodeSymbols, 1);
+  counts[65] = kMaxCount;
+  trees.SetCounts(counts);
+  trees.Count(65);
+  EXPECT_EQ(trees.Fast().Counts()[65], std::uint32_t{1} << 31);
+  trees.BuildAndCompare("count 2^31");
+  EXPECT_EQ(trees.Fast().Nodes()[At(kRootNode)].weight, (std::int64_t{1} << 31) + kCodeSymbols - 1);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 #include "encode/member_encoder.hpp"
 #include "tests/support/first_build_stream.hpp"
 
@@ -23,9 +23,9 @@ TEST(MemberEncoder, CodeLengthsFollowTheRebuilds) {
   std::vector<std::uint8_t> out;
   BitWriter bits(out);
   MemberEncoder encoder(bits);
-  for (int s = 0; s < kCodeSymbols; ++s) {
-    EXPECT_EQ(encoder.LiteralLengthCodeLength(s), 9);
-    EXPECT_EQ(encoder.DistanceCodeLength(s), 9);
+  for (std::size_t s = 0; s < kCodeSymbols; ++s) {
+    EXPECT_EQ(encoder.LiteralLengthCodeLengths()[s], 9);
+    EXPECT_EQ(encoder.DistanceCodeLengths()[s], 9);
   }
   EXPECT_EQ(encoder.MatchCost(300, 8192), 9 + 12 + 9 + 4);
   for (int i = 0; i < 255; ++i) encoder.Literal('e');

@@ -38,7 +38,7 @@ const Moment kMoments[] = {
 
 class PosixFileTimes : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_EQ(platform::CreateForWriting("f", file_), 0); }
+  void SetUp() override { ASSERT_EQ(platform::CreateNew("f", file_), 0); }
   void TearDown() override { platform::Close(file_); }
 
   // "access write", each as seconds.nanoseconds.

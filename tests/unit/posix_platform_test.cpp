@@ -24,7 +24,7 @@ protected:
   // Creates `path` holding `text` through the platform and closes it.
   void CreateHolding(const char* path, const std::string& text) {
     Handle file = kNoHandle;
-    ASSERT_EQ(platform::CreateForWriting(path, file), 0) << path;
+    ASSERT_EQ(platform::CreateNew(path, file), 0) << path;
     std::uint32_t done = 0;
     ASSERT_EQ(platform::Write(file, text.data(), static_cast<std::uint32_t>(text.size()), done), 0);
     ASSERT_EQ(done, text.size());
@@ -79,10 +79,19 @@ TEST_F(PosixPlatform, MakeFolderRefusesWhatCannotBeMade) {
     EXPECT_NE(platform::MakeFolder(path), 0) << '"' << path << '"';
 }
 
-TEST_F(PosixPlatform, CreateForWritingEmptiesAnExistingFile) {
-  test::WriteFileText("old.txt", "a longer text than what follows");
-  CreateHolding("old.txt", "new");
-  EXPECT_EQ(test::ReadFileText("old.txt"), "new");
+// A new file is made only where nothing stands: what is there stays as it was.
+TEST_F(PosixPlatform, CreateNewLeavesWhatExists) {
+  test::WriteFileText("old.txt", "old");
+  fs::create_directory("folder");
+  for (const char* path : {"old.txt", "folder"}) {
+    Handle file = 1234;
+    const platform::ErrorCode error = platform::CreateNew(path, file);
+    EXPECT_TRUE(platform::IsNameTaken(error)) << path << ": " << error;
+    EXPECT_EQ(file, kNoHandle) << path;
+  }
+  EXPECT_EQ(test::ReadFileText("old.txt"), "old");
+  Handle file = kNoHandle;
+  EXPECT_FALSE(platform::IsNameTaken(platform::CreateNew("missing\\file", file)));
 }
 
 TEST_F(PosixPlatform, OpeningFailsWithoutAHandle) {
@@ -93,9 +102,9 @@ TEST_F(PosixPlatform, OpeningFailsWithoutAHandle) {
     EXPECT_EQ(file, kNoHandle) << path;
   }
   Handle file = 1234;
-  EXPECT_NE(platform::CreateForWriting("folder", file), 0);
+  EXPECT_NE(platform::CreateNew("folder", file), 0);
   EXPECT_EQ(file, kNoHandle);
-  EXPECT_NE(platform::CreateForWriting("missing\\file", file), 0);
+  EXPECT_NE(platform::CreateNew("missing\\file", file), 0);
   EXPECT_EQ(file, kNoHandle);
 }
 
@@ -117,7 +126,7 @@ TEST_F(PosixPlatform, ReadCountsUpToTheEndThenZero) {
 
 TEST_F(PosixPlatform, PositionsAndLengthIncludingPastTheEnd) {
   Handle file = kNoHandle;
-  ASSERT_EQ(platform::CreateForWriting("data", file), 0);
+  ASSERT_EQ(platform::CreateNew("data", file), 0);
   const std::string text = "0123456789";
   std::uint32_t done = 0;
   ASSERT_EQ(platform::Write(file, text.data(), 10, done), 0);
@@ -147,7 +156,7 @@ TEST_F(PosixPlatform, PositionsAndLengthIncludingPastTheEnd) {
 
 TEST_F(PosixPlatform, ClosedAndMissingHandlesFail) {
   Handle file = kNoHandle;
-  ASSERT_EQ(platform::CreateForWriting("data", file), 0);
+  ASSERT_EQ(platform::CreateNew("data", file), 0);
   EXPECT_EQ(platform::KindOf(file), platform::HandleKind::Other);
   ASSERT_EQ(platform::Close(file), 0);
   for (const Handle gone : {file, kNoHandle}) {
@@ -200,7 +209,7 @@ TEST_F(PosixPlatform, PathsLongerThanTheLimitFailWhole) {
   ASSERT_EQ(platform::LongestPath(), 4095u);
   const std::string too_long(platform::LongestPath() + 1, 'n');
   Handle file = kNoHandle;
-  EXPECT_NE(platform::CreateForWriting(too_long.c_str(), file), 0);
+  EXPECT_NE(platform::CreateNew(too_long.c_str(), file), 0);
   EXPECT_EQ(file, kNoHandle);
   EXPECT_EQ(platform::LookUp(too_long.c_str()), EntryKind::Missing);
   EXPECT_NE(platform::MakeFolder(too_long.c_str()), 0);

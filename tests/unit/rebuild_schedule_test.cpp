@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "decode/rebuild_schedule.hpp"
+#include "container/member_format.hpp"
 
 namespace vorrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "tool/length_record.hpp"
+#include "container/length_record.hpp"
 
 #include <algorithm>
 
