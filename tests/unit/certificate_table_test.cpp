@@ -114,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Put(b, kEntry + 4, 7, 4);
                }},
         Damage{"TableSizeWrapsAround", [](auto& b) { Put(b, kEntry + 4, 0xFFFFFFFF, 4); }},
-        Damage{"EmptyEntry", [](auto& b) { Put(b, kEntry, 0, 8); }},
+        Damage{"EmptyEntry", [](auto& b) {
+                 Put(b, kEntry, 0, 4);
+                 Put(b, kEntry + 4, 0, 4);
+               }},
         Damage{"NoMz", [](auto& b) { b[0] = 'X'; }},
         Damage{"HeaderBeyondTheFile", [](auto& b) { Put(b, 0x3C, 0x7FFFFFF0, 4); }},
         Damage{"HeaderFarOut", [](auto& b) { Put(b, 0x3C, 0xFFFFFFFF, 4); }},
