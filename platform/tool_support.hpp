@@ -4,6 +4,7 @@
 // native tool only (platform/tool/).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,46 @@ int ReadFileStamps(const char* path, FileStamps& out);
 // Sets last-access and last-write; a 0 leaves that time as it is. The system keeps the
 // creation time itself, so it is not set here.
 int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t last_write);
+
+// --- Files the tool writes -----------------------------------------------------------------
+// A file made new for writing, to be moved over its target when complete or else removed.
+// Create refuses a path where anything stands already, a link included, so two writers
+// never share one file: each takes a name of its own. From the moment the file exists
+// until it is moved or removed, an interrupt, a hang-up or a termination request removes
+// it (RemoveOnInterrupt); no such signal can come between, so none leaves the file behind
+// nor removes a file of the same name that another process made afterwards.
+class NewFile {
+public:
+  NewFile() = default;
+  ~NewFile(); // removes a file that was not moved
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // 0, or the system's error number: EEXIST when something stands at `path`. An absolute
+  // path, so the clean-up on a signal finds it.
+  int Create(const std::string& path);
+  // All of `data`, or the system's error number (EFBIG past the file-size limit, ENOSPC).
+  int Write(const void* data, std::size_t count);
+  int WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  int Close();
+  // Renames the closed file to `target`, replacing what is there: 0 or the error number.
+  int MoveTo(const std::string& target);
+  // Closes and removes the file, unless it was moved.
+  void Discard();
+
+private:
+  std::string path_; // empty once moved or removed
+  int descriptor_ = -1;
+  int interrupt_token_ = -1;
+};
+
+// True for an existing file that is not to be replaced: one marked read-only (no write
+// permission for anyone, as Windows marks a file read-only), or one this user may not write.
+bool IsReadOnlyFile(const std::string& path);
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG instead of ending the
+// process, so the tool removes what it was writing and reports it.
+void IgnoreFileSizeSignal();
 
 // --- Interruption --------------------------------------------------------------------------
 // Keeps `path` (absolute) to be removed when an interrupt, a hang-up or a termination

@@ -20,19 +20,19 @@ namespace {
 // Blocks go straight to the file; the whole file must stay below 2^31 bytes.
 class FileBlockSink final : public ByteSink {
 public:
-  FileBlockSink(std::ofstream& out, std::uint64_t before, const fs::path& output)
+  FileBlockSink(TempOutput& out, std::uint64_t before, const fs::path& output)
       : out_(out), total_(before), output_(output) {}
 
   void Write(const std::uint8_t* data, std::size_t count) override {
     total_ += count;
     if (total_ >= kFormatLimit)
       throw ToolError(output_.string() + ": the archive would reach 2 GiB; the format stops below");
-    out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count));
+    out_.Write(data, count);
   }
   std::uint64_t total() const { return total_; }
 
 private:
-  std::ofstream& out_;
+  TempOutput& out_;
   std::uint64_t total_;
   const fs::path& output_;
 };
@@ -59,11 +59,10 @@ FileTimes TimesOf(const PlannedMember& member) {
   return {stamps.creation, stamps.last_access, stamps.last_write};
 }
 
-void PatchTotalSize(std::ofstream& out, std::uint64_t at, std::uint64_t total) {
+void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
   std::uint8_t bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(total >> (8 * i));
-  out.seekp(static_cast<std::streamoff>(at));
-  out.write(reinterpret_cast<const char*>(bytes), 4);
+  out.WriteAt(at, bytes, sizeof bytes);
 }
 
 } // namespace
@@ -78,15 +77,13 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   const std::vector<std::uint8_t> preamble_bytes = EncodePreamble(preamble); // size patched below
 
   TempOutput file(output);
-  std::ofstream& out = file.stream();
-  out.write(reinterpret_cast<const char*>(stub.bytes.data()), static_cast<std::streamsize>(stub.bytes.size()));
-  out.write(reinterpret_cast<const char*>(preamble_bytes.data()),
-            static_cast<std::streamsize>(preamble_bytes.size()));
+  file.Write(stub.bytes.data(), stub.bytes.size());
+  file.Write(preamble_bytes.data(), preamble_bytes.size());
 
   std::span<const std::uint8_t> key;
   if (contents.password)
     key = {reinterpret_cast<const std::uint8_t*>(contents.password->data()), contents.password->size()};
-  FileBlockSink sink(out, stub.bytes.size() + preamble_bytes.size(), output);
+  FileBlockSink sink(file, stub.bytes.size() + preamble_bytes.size(), output);
   BlockWriter blocks(sink, key);
 
   WriteSummary summary;
@@ -125,7 +122,7 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   }
   blocks.Finish();
   summary.total_size = sink.total();
-  PatchTotalSize(out, stub.bytes.size(), summary.total_size);
+  PatchTotalSize(file, stub.bytes.size(), summary.total_size);
   file.Close();
   // The new file runs like the program it was made from.
   std::error_code ec;

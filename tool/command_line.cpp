@@ -1,11 +1,13 @@
 #include "tool/command_line.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <new>
 
 #include <CLI/CLI.hpp>
 
+#include "platform/tool_support.hpp"
 #include "tool/command_options.hpp"
 #include "tool/messages.hpp"
 #include "tool/tool_error.hpp"
@@ -56,9 +58,7 @@ void AddReading(CLI::App& command, ReadOptions& options, std::string& password_f
   AddCommon(command, options, with_quiet);
 }
 
-} // namespace
-
-int RunCommandLine(std::vector<std::string> args) {
+int RunParsed(std::vector<std::string> args) {
   args = RewriteLevelFlags(std::move(args));
   CLI::App app{"vorrin makes self-extracting archives, and lists, tests and extracts them on any "
                "system without running them.",
@@ -143,13 +143,28 @@ int RunCommandLine(std::vector<std::string> args) {
     extract.password_file = optional_of(extract_cmd, "--password-file", extract_password_file);
     return RunExtract(extract);
   } catch (const ToolError& e) {
+    std::cout.flush(); // what was printed so far goes before the error
     PrintError(e.what());
     return e.exit_code();
   } catch (const std::filesystem::filesystem_error& e) {
+    std::cout.flush();
     PrintError(e.what());
     return kExitFailure;
+  }
+}
+
+} // namespace
+
+int RunCommandLine(int argc, const char* const* argv) {
+  platform::IgnoreFileSizeSignal();
+  // Wherever memory runs out (parsing the command line, running the command, or reporting
+  // an error), the tool ends with a message and its exit code. The message takes no memory.
+  try {
+    return RunParsed(std::vector<std::string>(argv, argv + argc));
   } catch (const std::bad_alloc&) {
-    PrintError("out of memory");
+    std::fflush(stdout);
+    std::cout.flush();
+    std::fputs("vorrin: out of memory\n", stderr);
     return kExitFailure;
   }
 }

@@ -10,6 +10,6 @@ namespace vorrin {
 std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args);
 
 // Parses and runs; the process's exit code.
-int RunCommandLine(std::vector<std::string> args);
+int RunCommandLine(int argc, const char* const* argv);
 
 } // namespace vorrin

@@ -10,6 +10,7 @@
 #include "tool/command_options.hpp"
 #include "tool/messages.hpp"
 #include "tool/name_rules.hpp"
+#include "tool/printable.hpp"
 #include "tool/reading.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
@@ -41,14 +42,19 @@ public:
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::is_directory(status)) Fail(member, target.string() + " is a folder");
-    if (fs::exists(status) && !MayReplace(member, target)) {
-      ++skipped;
-      PrintDetail(options_, "  skipped " + target.string());
-      return discard_;
+    if (fs::exists(status)) {
+      if (!MayReplace(member, target)) {
+        ++skipped;
+        PrintDetail(options_, "  skipped " + target.string());
+        return discard_;
+      }
+      // Kept as the expander keeps it, whoever runs the tool.
+      if (platform::IsReadOnlyFile(target.string()))
+        Fail(member, target.string() + " is read-only: not replaced");
     }
     MakeFolders(member, target.parent_path());
     output_ = std::make_unique<TempOutput>(target);
-    sink_.out = &output_->stream();
+    sink_.out = output_.get();
     target_ = target;
     return sink_;
   }
@@ -69,10 +75,8 @@ public:
 
 private:
   struct StreamSink final : ByteSink {
-    void Write(const std::uint8_t* data, std::size_t count) override {
-      out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count));
-    }
-    std::ofstream* out = nullptr;
+    void Write(const std::uint8_t* data, std::size_t count) override { out->Write(data, count); }
+    TempOutput* out = nullptr;
   };
   struct DiscardSink final : ByteSink {
     void Write(const std::uint8_t*, std::size_t) override {}
@@ -82,13 +86,16 @@ private:
     throw ToolError(archive_ + ": member " + encoding_.Display(member.name) + ": " + what);
   }
 
-  // The member's place under the target folder, by the rules the expander follows.
+  // The member's place under the target folder, by the rules the expander follows: on the
+  // name as stored, and again on the name as the system will see it.
   fs::path Target(const MemberEntry& member, const std::string& stored) const {
     if (const std::string problem = StoredNameProblem(stored); !problem.empty())
       Fail(member, "refused: the name " + problem);
     std::string name;
     if (!encoding_.ToSystem(stored, name))
       Fail(member, "the name has no form in the system's character set " + encoding_.system_charset());
+    if (const std::string problem = SystemNameProblem(name); !problem.empty())
+      Fail(member, "refused: the name " + problem);
     fs::path target = options_.folder;
     std::string part;
     for (const char c : name + '\\') {
@@ -118,7 +125,7 @@ private:
       Fail(member, target.string() + " exists (use --overwrite or --skip-existing)");
     progress_.Finish(); // the question gets a line of its own
     for (;;) {
-      std::cerr << target.string() << " exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: " << std::flush;
+      std::cerr << Printable(target.string()) << " exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: " << std::flush;
       std::string answer;
       if (!std::getline(std::cin, answer)) {
         existing_ = Existing::Skip;

@@ -1,8 +1,3 @@
-#include <string>
-#include <vector>
-
 #include "tool/command_line.hpp"
 
-int main(int argc, char** argv) {
-  return vorrin::RunCommandLine(std::vector<std::string>(argv, argv + argc));
-}
+int main(int argc, char** argv) { return vorrin::RunCommandLine(argc, argv); }

@@ -31,6 +31,15 @@ NameEncoding::NameEncoding(std::string code_page) : code_page_(std::move(code_pa
   if (platform::ConvertCharset("", system_, code_page_, ignored) ==
       platform::ConvertResult::UnknownCharset)
     throw ToolError("unknown name encoding '" + code_page_ + "'");
+  // The rules for names look at these bytes in the names as stored; in a code page that
+  // writes them otherwise, a name they pass could still name a parent folder or a drive.
+  static constexpr std::string_view kSelfBytes =
+      "\\/.:0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string decoded, encoded;
+  if (!Convert(kSelfBytes, code_page_, "UTF-8", decoded) || decoded != kSelfBytes ||
+      !Convert(kSelfBytes, "UTF-8", code_page_, encoded) || encoded != kSelfBytes)
+    throw ToolError("name encoding '" + code_page_ + "' cannot be used: the folder separators, '.', ':' and "
+                    "the digits and letters of ASCII are not themselves in it");
 }
 
 bool NameEncoding::ToArchive(std::string_view system_text, std::string& out) const {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/tool_support.hpp"
+#include "tool/printable.hpp"
 #include "tool/tool_error.hpp"
 
 namespace vorrin {
@@ -39,7 +40,7 @@ std::string AskNewPassword() {
 
 std::optional<std::string> AskPassword(const std::string& archive) {
   if (!platform::IsTerminal(platform::ToolStream::Input)) return std::nullopt;
-  auto line = platform::ReadSecretLine("Password for " + archive + ": ");
+  auto line = platform::ReadSecretLine("Password for " + Printable(archive) + ": ");
   if (!line) return std::nullopt;
   return Checked(std::move(*line), "the password");
 }

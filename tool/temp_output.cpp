@@ -1,9 +1,10 @@
 #include "tool/temp_output.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
-#include "platform/tool_support.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;
@@ -11,50 +12,68 @@ namespace fs = std::filesystem;
 namespace vorrin {
 namespace {
 
-fs::path UnusedNameBeside(const fs::path& target) {
-  const fs::path folder = target.parent_path();
-  for (unsigned n = 0;; ++n) {
-    fs::path candidate = folder / (".~vorrin" + std::to_string(n) + ".tmp");
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
+constexpr std::size_t kHeldBytes = 64 * 1024;
+// Names tried before giving up: far more than runs that share a folder at once.
+constexpr unsigned kNamesTried = 10000;
+
+fs::path NameBeside(const fs::path& target, unsigned n) {
+  return target.parent_path() / (".~vorrin" + std::to_string(n) + ".tmp");
 }
 
 } // namespace
 
-TempOutput::TempOutput(const fs::path& target) : target_(target), temp_(UnusedNameBeside(target)) {
+TempOutput::TempOutput(const fs::path& target) : target_(target) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(temp_, ec);
-  interrupt_token_ = platform::RemoveOnInterrupt(ec ? temp_.string() : absolute.string());
-  stream_.open(temp_, std::ios::binary | std::ios::trunc);
-  if (!stream_) {
-    platform::ForgetOnInterrupt(interrupt_token_);
-    throw ToolError(target_.string() + ": cannot create " + temp_.string());
+  for (unsigned n = 0; n < kNamesTried; ++n) {
+    const fs::path candidate = NameBeside(target, n);
+    const fs::path absolute = fs::absolute(candidate, ec);
+    const int error = file_.Create(ec ? candidate.string() : absolute.string());
+    if (error == EEXIST) continue; // another run's, or anything else: never touched
+    if (error != 0)
+      throw ToolError(target_.string() + ": cannot create " + candidate.string() + ": " + std::strerror(error));
+    temp_ = candidate;
+    held_.reserve(kHeldBytes);
+    return;
   }
+  throw ToolError(target_.string() + ": cannot create a temporary file beside it: every name is taken");
 }
 
-TempOutput::~TempOutput() {
-  if (!committed_) {
-    stream_.close();
-    std::error_code ec;
-    fs::remove(temp_, ec);
+TempOutput::~TempOutput() = default;
+
+void TempOutput::WriteFailed(int error) const {
+  throw ToolError(target_.string() + ": write error: " + std::strerror(error));
+}
+
+void TempOutput::Flush() {
+  if (held_.empty()) return;
+  const int error = file_.Write(held_.data(), held_.size());
+  held_.clear();
+  if (error != 0) WriteFailed(error);
+}
+
+void TempOutput::Write(const void* data, std::size_t count) {
+  if (held_.size() + count > kHeldBytes) Flush();
+  if (count >= kHeldBytes) {
+    if (const int error = file_.Write(data, count)) WriteFailed(error);
+    return;
   }
-  platform::ForgetOnInterrupt(interrupt_token_);
+  const auto* bytes = static_cast<const char*>(data);
+  held_.insert(held_.end(), bytes, bytes + count);
+}
+
+void TempOutput::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
+  Flush();
+  if (const int error = file_.WriteAt(offset, data, count)) WriteFailed(error);
 }
 
 void TempOutput::Close() {
-  stream_.flush();
-  const bool written = stream_.good();
-  stream_.close();
-  if (!written || stream_.fail()) throw ToolError(target_.string() + ": write error");
+  Flush();
+  if (const int error = file_.Close()) WriteFailed(error);
 }
 
 void TempOutput::Commit() {
-  std::error_code ec;
-  fs::rename(temp_, target_, ec);
-  if (ec) throw ToolError(target_.string() + ": cannot put the file in place: " + ec.message());
-  committed_ = true;
-  platform::ForgetOnInterrupt(interrupt_token_);
+  if (const int error = file_.MoveTo(target_.string()))
+    throw ToolError(target_.string() + ": cannot put the file in place: " + std::strerror(error));
 }
 
 } // namespace vorrin

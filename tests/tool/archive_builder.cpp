@@ -28,6 +28,7 @@ std::string BuildArchive(const HandArchive& plan) {
     else
       body.Member(member.name, member.times, member.contents);
   }
+  body.Raw(plan.more_records);
   SfxPlan sfx;
   sfx.comment = plan.comment;
   sfx.launch_name = plan.launch_name;

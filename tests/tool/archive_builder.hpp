@@ -22,6 +22,7 @@ struct HandArchive {
   std::string password;    // empty: unprotected
   bool length_record = true; // whether the stand-in program carries its length record
   std::vector<HandMember> members;
+  std::string more_records;                     // bytes as they are, after the members' records
   std::size_t cut_plain_at = std::string::npos; // end the member records early
 };
 

@@ -200,23 +200,83 @@ INSTANTIATE_TEST_SUITE_P(
                   2, "the archive is protected: give --password-file"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
-// Names the expander would refuse are refused by extract too, before anything is written.
-class UnsafeNameTest : public ReadingTest, public ::testing::WithParamInterface<const char*> {};
+// Names the expander would refuse are refused by extract too, before anything is written,
+// and the message names the member.
+struct UnsafeName {
+  const char* label;
+  const char* name;   // as stored
+  const char* reason; // after "refused: the name "
+};
+void PrintTo(const UnsafeName& c, std::ostream* out) { *out << c.label; }
+
+class UnsafeNameTest : public ReadingTest, public ::testing::WithParamInterface<UnsafeName> {};
 
 TEST_P(UnsafeNameTest, ExtractRefusesIt) {
+  const UnsafeName& c = GetParam();
   HandArchive plan;
-  plan.members = {{GetParam(), "escape", {}}};
+  plan.members = {{"first.txt", "first", {}}, {c.name, "escape", {}}};
   Write(plan);
   const Outcome outcome = Tool("extract in.exe -C out/inner");
   EXPECT_EQ(outcome.code, 2);
-  EXPECT_NE(outcome.err.find("refused: the name "), std::string::npos) << outcome.err;
-  EXPECT_TRUE(FilesUnder(dir.path()).size() == 1) << "only in.exe may be there";
+  EXPECT_EQ(outcome.err, "vorrin: in.exe: member " + std::string(c.name) + ": refused: the name " + c.reason + "\n");
+  EXPECT_EQ(FilesUnder(dir.path()), (std::map<std::string, std::string>{
+                                        {"in.exe", ReadFileText(dir.path() / "in.exe")},
+                                        {"out/inner/first.txt", "first"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
-                         ::testing::Values("..\\evil.txt", "a\\..\\..\\evil.txt", "c:evil.txt", "\\evil.txt",
-                                           "/evil.txt", "a\\... \\evil.txt"),
-                         [](const auto& param_info) { return "Name" + std::to_string(param_info.index); });
+constexpr const char* kOutside = "could lead outside the target folder";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeNameTest,
+    ::testing::Values(UnsafeName{"ParentFolder", "..\\evil.txt", kOutside},
+                      UnsafeName{"ParentsBehindAFolder", "a\\..\\..\\evil.txt", kOutside},
+                      UnsafeName{"DriveLetter", "c:evil.txt", kOutside},
+                      UnsafeName{"LeadingBackslash", "\\evil.txt", "begins with a folder separator"},
+                      UnsafeName{"LeadingSlash", "/evil.txt", "begins with a folder separator"},
+                      UnsafeName{"DotsAndABlank", "a\\... \\evil.txt", kOutside},
+                      UnsafeName{"TwoBackslashes", "a\\\\b.txt", "has two folder separators in a row"},
+                      UnsafeName{"TwoSlashes", "a//b.txt", "has two folder separators in a row"},
+                      UnsafeName{"MixedSeparators", "a/\\b.txt", "has two folder separators in a row"},
+                      UnsafeName{"EndsInBackslash", "a\\", "ends with a folder separator"},
+                      UnsafeName{"EndsInSlash", "a/", "ends with a folder separator"},
+                      UnsafeName{"FolderOfTwoSeparators", "a\\\\.", "ends with a folder separator"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A code page that writes '.', '/', '\\' or ':' otherwise than ASCII would let a name that
+// passes the rules as stored name a parent folder once converted: such a code page is
+// refused as an argument, before anything is read or written.
+struct ForeignCodePage {
+  const char* code_page;
+  const char* name; // stored bytes that the code page reads as "../escaped.txt"
+};
+void PrintTo(const ForeignCodePage& c, std::ostream* out) { *out << c.code_page; }
+
+class ForeignCodePageTest : public ReadingTest, public ::testing::WithParamInterface<ForeignCodePage> {};
+
+TEST_P(ForeignCodePageTest, IsRefusedAsAnArgument) {
+  const ForeignCodePage& c = GetParam();
+  HandArchive plan;
+  plan.members = {{c.name, "escape", {}}};
+  Write(plan);
+  fs::create_directories(dir.path() / "x" / "y");
+  const Outcome outcome = RunTool("extract ../../in.exe --name-encoding " + std::string(c.code_page),
+                                  dir.path() / "x" / "y");
+  EXPECT_EQ(outcome.code, 2);
+  EXPECT_EQ(outcome.err, "vorrin: name encoding '" + std::string(c.code_page) +
+                             "' cannot be used: the folder separators, '.', ':' and the digits and letters "
+                             "of ASCII are not themselves in it\n");
+  EXPECT_EQ(FilesUnder(dir.path()).size(), 1u) << "only in.exe may be there";
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ForeignCodePageTest,
+                         ::testing::Values(ForeignCodePage{"UTF-7", "+AC4ALgAv-escaped+AC4-txt"},
+                                           ForeignCodePage{"IBM037", "\x4B\x4B\x61\x85\xA2\x83\x81\x97\x85\x84"
+                                                                     "\x4B\xA3\xA7\xA3"}),
+                         [](const auto& param_info) {
+                           std::string label = param_info.param.code_page;
+                           std::erase(label, '-');
+                           return label;
+                         });
 
 struct ExistingCase {
   const char* label;
@@ -249,6 +309,41 @@ INSTANTIATE_TEST_SUITE_P(Choices, ExistingFileTest,
                                            ExistingCase{"Overwrite", "--overwrite", 0, ""},
                                            ExistingCase{"SkipExisting", "--skip-existing", 0, "changed"}),
                          [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A read-only file is kept as the expander keeps it, whoever runs the tool: --overwrite
+// stops at it with an error that names it, and leaves no temporary.
+TEST_F(ReadingTest, OverwriteStopsAtAReadOnlyFile) {
+  Write(Sample());
+  ASSERT_EQ(Tool("extract in.exe -C out -q").code, 0);
+  const fs::path kept = dir.path() / "out" / "docs" / "b.txt";
+  WriteFileText(kept, "read-only");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome again = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(again.code, 2);
+  EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\b.txt: out/docs/b.txt is read-only: not replaced\n");
+  EXPECT_EQ(ReadFileText(kept), "read-only");
+  for (const auto& [name, contents] : FilesUnder(dir.path() / "out"))
+    EXPECT_EQ(name.find(".~vorrin"), std::string::npos) << name;
+}
+
+// The overwrite question on a terminal shows the name as list does: an archive that holds
+// one name twice cannot steer the terminal with it. The run is on a pseudo-terminal that
+// passes the tool's bytes on unchanged.
+TEST_F(ReadingTest, OverwriteQuestionShowsTheNameHarmlessly) {
+  HandArchive a;
+  a.members = {{"a\x1b]0;owned\x07\x1b[2J.txt", "first", {}}, {"a\x1b]0;owned\x07\x1b[2J.txt", "second", {}}};
+  Write(a);
+  WriteFileText(dir.path() / "answers", "n\n");
+  WriteFileText(dir.path() / "run", "#!/bin/sh\nexec " + Quoted(ToolPath()) + " extract in.exe -C out -q\n");
+  fs::permissions(dir.path() / "run", fs::perms::owner_all);
+  const Outcome run = RunShell("python3 " + Quoted(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+                                   " ./run . answers shown 60",
+                               dir.path());
+  EXPECT_EQ(run.out, "0\n") << run.err;
+  EXPECT_EQ(ReadFileText(dir.path() / "shown"),
+            "out/a\\x1B]0;owned\\x07\\x1B[2J.txt exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ");
+  EXPECT_EQ(ReadFileText(dir.path() / "out" / "a\x1b]0;owned\x07\x1b[2J.txt"), "first");
+}
 
 } // namespace
 } // namespace vorrin::test

@@ -1,0 +1,112 @@
+#include "platform/tool_support.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The signals whose handler removes kept files (interrupt_cleanup.cpp), held back while a
+// file comes into being or goes, together with its keeping.
+class HoldInterrupts {
+public:
+  HoldInterrupts() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~HoldInterrupts() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  HoldInterrupts(const HoldInterrupts&) = delete;
+  HoldInterrupts& operator=(const HoldInterrupts&) = delete;
+
+private:
+  sigset_t previous_{};
+};
+
+} // namespace
+
+NewFile::~NewFile() { Discard(); }
+
+int NewFile::Create(const std::string& path) {
+  Discard();
+  const HoldInterrupts held;
+  int descriptor;
+  do descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (descriptor == -1 && errno == EINTR);
+  if (descriptor == -1) return errno;
+  descriptor_ = descriptor;
+  path_ = path;
+  interrupt_token_ = RemoveOnInterrupt(path);
+  return 0;
+}
+
+int NewFile::Write(const void* data, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t put = write(descriptor_, bytes, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO; // no progress and no reason given
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int NewFile::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t put = pwrite(descriptor_, bytes, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return 0;
+}
+
+int NewFile::Close() {
+  if (descriptor_ == -1) return 0;
+  // Never retried: on Linux the descriptor is gone even when close reports EINTR.
+  const int result = close(descriptor_) == -1 ? errno : 0;
+  descriptor_ = -1;
+  return result;
+}
+
+int NewFile::MoveTo(const std::string& target) {
+  const HoldInterrupts held;
+  if (std::rename(path_.c_str(), target.c_str()) != 0) return errno;
+  ForgetOnInterrupt(interrupt_token_);
+  interrupt_token_ = -1;
+  path_.clear();
+  return 0;
+}
+
+void NewFile::Discard() {
+  Close();
+  if (path_.empty()) return;
+  const HoldInterrupts held;
+  unlink(path_.c_str());
+  ForgetOnInterrupt(interrupt_token_);
+  interrupt_token_ = -1;
+  path_.clear();
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+} // namespace platform
