@@ -106,7 +106,7 @@ void TreeBuilds(benchmark::State& state, const std::string& kind, bool with_look
       }
       tree.Count(data[k]);
     }
-    benchmark::DoNotOptimize(tree.Nodes().data());
+    benchmark::DoNotOptimize(tree.Children().data());
     benchmark::DoNotOptimize(&lookup);
   }
   state.SetItemsProcessed(state.iterations() * builds);

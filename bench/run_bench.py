@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
-"""Compression sizes and speed side by side, in one run, on the same real files.
+"""Compression sizes, speed and memory side by side, in one run, on the same real files.
 
 Each file of the corpus is packed as one member by compress_file at levels 1, 6 and 9,
 and every one of those members is decoded back and compared (compress_file --verify).
 Beside them: gzip -9, and deflate level 9 held to the same 8 KiB window as our format
-(raw deflate with 13 window bits, through Python's zlib). Then the default level is timed
-against gzip -6 as whole processes, output thrown away, runs interleaved, median taken.
+(raw deflate with 13 window bits, through Python's zlib). Then, as whole processes with
+their output thrown away, runs interleaved and the median taken:
+  - the default level (compress_file -6) against gzip -6, per file;
+  - `vorrin create -9 -j 1` against gzip -9, per file;
+  - the peak memory of `vorrin create -j 1` on the corpus's largest file at levels 1, 6
+    and 9, as the system accounts it (the maximum resident set of that one process);
+  - `vorrin create -j 1` against `-j 2` on a copy of a real folder tree (the system's C
+    and C++ headers by default), whose two archives must be the same bytes.
 
-usage: bench/run_bench.py [CORPUS_DIR] [--runs N] [--compress-file PATH]
-  CORPUS_DIR defaults to ../shared/bench-corpus beside the source tree. Without --compress-file the native
-  preset's build/native/bench/compress_file is built (if needed) and used.
+usage: bench/run_bench.py [CORPUS_DIR] [--runs N] [--tree DIR] [--build DIR]
+  CORPUS_DIR defaults to ../shared/bench-corpus beside the source tree. Without --build the
+  native preset's compress_file, vorrin and expander are built (if needed) and used.
 """
 
 import argparse
 import os
-import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -27,10 +33,12 @@ DEFAULT_LEVEL = 6
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def build_compress_file():
-    subprocess.run(["cmake", "--build", "--preset", "native", "--target", "compress_file"],
+def build(build_dir):
+    if build_dir:
+        return build_dir
+    subprocess.run(["cmake", "--build", "--preset", "native", "--target", "compress_file", "vorrin", "expander"],
                    cwd=SOURCE_DIR, check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(SOURCE_DIR, "build", "native", "bench", "compress_file")
+    return os.path.join(SOURCE_DIR, "build", "native")
 
 
 def our_size(tool, level, path, scratch):
@@ -52,48 +60,55 @@ def deflate_8k_size(data):
     return len(coder.compress(data) + coder.flush())
 
 
-def timed(command):
+def run(command):
     """Wall-clock and CPU (user + system) seconds of one whole process, output discarded."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
-    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return wall, cpu
+    err = process.stderr.read().decode(errors="replace")
+    process.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(command)} failed: {err.strip()}")
+    return wall, usage.ru_utime + usage.ru_stime
 
 
-def time_against_gzip(tool, path, runs):
-    ours, theirs = [], []
-    timed([tool, f"-{DEFAULT_LEVEL}", path])  # warm the page cache for both
+def peak_kilobytes(command):
+    """The peak resident set of one process, as the system accounts it. Measured through
+    GNU time, a small program: a process started straight from this one would count the
+    interpreter's own pages, which it shares until it runs the command."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed: {result.stderr.strip()}")
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def medians(pairs_of_commands, runs):
+    """Runs each pair of commands `runs` times, the two sides in turn; median wall and CPU
+    seconds of each side."""
+    results = [([], []) for _ in pairs_of_commands]
+    for command_a, command_b in pairs_of_commands:  # warm the page cache for both
+        run(command_a)
+        run(command_b)
     for _ in range(runs):
-        ours.append(timed([tool, f"-{DEFAULT_LEVEL}", path]))
-        theirs.append(timed(["gzip", f"-{DEFAULT_LEVEL}", "-c", path]))
-    median = lambda pairs, i: statistics.median(p[i] for p in pairs)
-    return {"ours_wall": median(ours, 0), "ours_cpu": median(ours, 1),
-            "gzip_wall": median(theirs, 0), "gzip_cpu": median(theirs, 1)}
+        for (ours, theirs), (command_a, command_b) in zip(results, pairs_of_commands):
+            ours.append(run(command_a))
+            theirs.append(run(command_b))
+    median = lambda samples, i: statistics.median(s[i] for s in samples)
+    return [{"ours_wall": median(ours, 0), "ours_cpu": median(ours, 1),
+             "their_wall": median(theirs, 0), "their_cpu": median(theirs, 1)} for ours, theirs in results]
 
 
 def percent(a, b):
     return f"{100.0 * (a - b) / b:+.1f}%"
 
 
-def print_table(rows):
-    header = ["file", "bytes", "L1", "L6", "L9", "gzip -9", "deflate 8K", "L9 vs gz9", "L9 vs d8K",
-              "L6 s", "gzip -6 s", "L6/gz6 wall", "L6/gz6 cpu"]
-    lines = [header]
-    for r in rows:
-        lines.append([
-            r["name"], f"{r['bytes']:,}", *(f"{r[level]:,}" for level in LEVELS),
-            f"{r['gzip9']:,}", f"{r['deflate8k']:,}",
-            percent(r[9], r["gzip9"]), percent(r[9], r["deflate8k"]),
-            f"{r['ours_wall']:.3f}", f"{r['gzip_wall']:.3f}",
-            f"{r['ours_wall'] / r['gzip_wall']:.2f}", f"{r['ours_cpu'] / r['gzip_cpu']:.2f}",
-        ])
-    widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
-    for n, line in enumerate(lines):
+def print_table(header, lines, total_rule=True):
+    widths = [max(len(line[i]) for line in [header] + lines) for i in range(len(header))]
+    for n, line in enumerate([header] + lines):
         print("  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i]) for i, cell in enumerate(line)))
-        if n == 0 or n == len(lines) - 2:
+        if n == 0 or (total_rule and n == len(lines) - 1):
             print("  ".join("-" * w for w in widths))
 
 
@@ -102,38 +117,92 @@ def main():
     parser.add_argument("corpus", nargs="?",
                         default=os.path.join(os.path.dirname(SOURCE_DIR), "shared", "bench-corpus"))
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each side (median taken)")
-    parser.add_argument("--compress-file", help="the compress_file program to measure")
+    parser.add_argument("--tree", default="/usr/include", help="the folder tree packed with -j 1 and -j 2")
+    parser.add_argument("--build", help="the build folder holding vorrin, expander and bench/compress_file")
     args = parser.parse_args()
 
-    tool = args.compress_file or build_compress_file()
+    build_dir = build(args.build)
+    compress_file = os.path.join(build_dir, "bench", "compress_file")
+    vorrin = os.path.join(build_dir, "vorrin")
+    stub = os.path.join(build_dir, "expander")
     files = sorted(f for f in os.listdir(args.corpus)
                    if os.path.isfile(os.path.join(args.corpus, f)) and f not in ("README.md", "SHA256SUMS"))
     if not files:
         sys.exit(f"no files in {args.corpus}")
+    paths = [os.path.join(args.corpus, name) for name in files]
 
-    rows = []
     with tempfile.TemporaryDirectory() as scratch:
-        for name in files:
-            path = os.path.join(args.corpus, name)
+        archive = os.path.join(scratch, "out.exe")
+        def create(level, jobs, source, out=archive):
+            return [vorrin, "create", out, source, "--stub", stub, "-q", f"-{level}", "-j", str(jobs)]
+        rows = []
+        for name, path in zip(files, paths):
             with open(path, "rb") as f:
                 data = f.read()
             row = {"name": name, "bytes": len(data)}
             for level in LEVELS:
-                row[level] = our_size(tool, level, path, scratch)
+                row[level] = our_size(compress_file, level, path, scratch)
             row["gzip9"] = gzip_size(path)
             row["deflate8k"] = deflate_8k_size(data)
-            row.update(time_against_gzip(tool, path, args.runs))
             rows.append(row)
-            print(f"measured {name}", file=sys.stderr)
+        print("measured sizes", file=sys.stderr)
+
+        default_times = medians([([compress_file, f"-{DEFAULT_LEVEL}", p], ["gzip", f"-{DEFAULT_LEVEL}", "-c", p])
+                                 for p in paths], args.runs)
+        top_times = medians([(create(9, 1, p), ["gzip", "-9", "-c", p]) for p in paths], args.runs)
+        for row, six, nine in zip(rows, default_times, top_times):
+            row.update({f"six_{k}": v for k, v in six.items()})
+            row.update({f"nine_{k}": v for k, v in nine.items()})
+        print("measured times", file=sys.stderr)
+
+        largest = max(paths, key=os.path.getsize)
+        memory = {level: max(peak_kilobytes(create(level, 1, largest)) for _ in range(2)) for level in LEVELS}
+        print("measured memory", file=sys.stderr)
+
+        tree = os.path.join(scratch, "tree")
+        shutil.copytree(args.tree, tree, symlinks=True)
+        jobs_times = medians([(create(6, 1, tree), create(6, 2, tree))], args.runs)[0]
+        one = os.path.join(scratch, "one.exe")
+        subprocess.run(create(6, 1, tree, one), check=True)
+        subprocess.run(create(6, 2, tree), check=True)
+        with open(one, "rb") as a, open(archive, "rb") as b:
+            if a.read() != b.read():
+                sys.exit("-j 1 and -j 2 made different archives")
+        tree_files = sum(len(names) for _, _, names in os.walk(tree))
+        tree_bytes = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(tree) for n in names
+                         if os.path.isfile(os.path.join(d, n)))
+        print("measured the tree", file=sys.stderr)
 
     total = {"name": "TOTAL"}
-    for key in ["bytes", *LEVELS, "gzip9", "deflate8k", "ours_wall", "ours_cpu", "gzip_wall", "gzip_cpu"]:
-        total[key] = sum(r[key] for r in rows)
+    for key in rows[0]:
+        if key != "name":
+            total[key] = sum(r[key] for r in rows)
     rows.append(total)
-    print_table(rows)
-    print(f"\nsizes in bytes; every L1/L6/L9 member decoded back and compared. Times: median of "
-          f"{args.runs} whole-process runs (wall seconds), L{DEFAULT_LEVEL} against gzip -{DEFAULT_LEVEL}; "
-          f"ratios below 1 mean ours is faster.")
+    print_table(["file", "bytes", "L1", "L6", "L9", "gzip -9", "deflate 8K", "L9 vs gz9", "L9 vs d8K"],
+                [[r["name"], f"{r['bytes']:,}", *(f"{r[level]:,}" for level in LEVELS), f"{r['gzip9']:,}",
+                  f"{r['deflate8k']:,}", percent(r[9], r["gzip9"]), percent(r[9], r["deflate8k"])] for r in rows])
+    print()
+    print_table(["file", "L6 s", "gzip -6 s", "L6/gz6 wall", "L6/gz6 cpu", "L9 s", "gzip -9 s", "L9/gz9 wall",
+                 "L9/gz9 cpu"],
+                [[r["name"], f"{r['six_ours_wall']:.3f}", f"{r['six_their_wall']:.3f}",
+                  f"{r['six_ours_wall'] / r['six_their_wall']:.2f}", f"{r['six_ours_cpu'] / r['six_their_cpu']:.2f}",
+                  f"{r['nine_ours_wall']:.3f}", f"{r['nine_their_wall']:.3f}",
+                  f"{r['nine_ours_wall'] / r['nine_their_wall']:.2f}",
+                  f"{r['nine_ours_cpu'] / r['nine_their_cpu']:.2f}"] for r in rows])
+    print()
+    print_table(["largest file", "bytes", *(f"L{level} peak MB" for level in LEVELS)],
+                [[os.path.basename(largest), f"{os.path.getsize(largest):,}",
+                  *(f"{memory[level] / 1024:.1f}" for level in LEVELS)]], total_rule=False)
+    print()
+    print_table(["tree", "files", "bytes", "-j 1 s", "-j 2 s", "speed-up wall", "-j 1 cpu s", "-j 2 cpu s"],
+                [[args.tree, f"{tree_files:,}", f"{tree_bytes:,}", f"{jobs_times['ours_wall']:.2f}",
+                  f"{jobs_times['their_wall']:.2f}", f"{jobs_times['ours_wall'] / jobs_times['their_wall']:.2f}",
+                  f"{jobs_times['ours_cpu']:.2f}", f"{jobs_times['their_cpu']:.2f}"]], total_rule=False)
+    print(f"\nsizes in bytes; every L1/L6/L9 member decoded back and compared. Times: median of {args.runs} "
+          f"whole-process runs, interleaved (wall and CPU seconds); L6 is compress_file, L9 is "
+          f"`vorrin create -9 -j 1`; ratios below 1 mean ours is faster. Memory: peak resident set of "
+          f"`vorrin create -j 1`, from the system's accounting. Tree: `vorrin create -6`, the same bytes "
+          f"with -j 1 and -j 2, on {os.cpu_count()} cores.")
 
 
 if __name__ == "__main__":

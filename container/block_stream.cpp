@@ -21,14 +21,15 @@ void BlockStream::ReadBlock() {
     faults_.Raise({Fault::ReadFailed, block});
   }
   const auto count = static_cast<std::int32_t>(got);
-  crc_.Clear();
-  for (std::int32_t j = 0; j < count; ++j) {
-    if (!key_.empty() && j < count - 2) {
+  if (!key_.empty()) {
+    for (std::int32_t j = 0; j < count - 2; ++j) {
       buffer_[j] ^= key_[key_position_];
       if (++key_position_ == key_.size()) key_position_ = 0;
     }
-    crc_.FeedByte(buffer_[j]);
   }
+  // The data as deciphered, then the check as stored.
+  crc_.Clear();
+  crc_.Feed(buffer_, static_cast<std::size_t>(count));
   data_count_ = count - 2;
   if (crc_.Value() != 0) {
     data_count_ = 0;

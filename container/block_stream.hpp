@@ -36,6 +36,21 @@ public:
     return ReadByteSlow();
   }
 
+  // The current block's data bytes that are not yet handed out, already verified: a reader
+  // may look at them ahead of time, as long as it hands out each one with HandOut when it
+  // takes it. Empty before the first byte of a block is handed out.
+  const std::uint8_t* Unread() const { return buffer_ + index_; }
+  std::int32_t UnreadCount() const { return index_ > 0 && index_ < data_count_ ? data_count_ - index_ : 0; }
+
+  // Hands out the next n bytes (n at most UnreadCount) at once, as n calls of ReadByte would.
+  void HandOut(std::int32_t n) {
+    if (n <= 0) return;
+    position_ += n;
+    index_ += n;
+    if (index_ == data_count_ && source_.AtEnd()) end_of_archive_ = true;
+    index_ %= kBlockDataSize;
+  }
+
   // Set as the archive's last byte is handed out; stays set.
   bool EndOfArchive() const { return end_of_archive_; }
   void ClearEndOfArchive() { end_of_archive_ = false; }

@@ -9,31 +9,17 @@
 namespace vorrin {
 
 namespace crc16_detail {
-inline constexpr std::uint32_t kGenerator = 0x18005;
-
-// Remainder of top * 2^16 by the generator, for every top byte. Worked out as the program
-// starts, not stored in it: stored, it would take 512 bytes of the expander's file.
-class Table {
-public:
-  Table() {
-    for (std::uint32_t top = 0; top < 256; ++top) {
-      std::uint32_t v = top << 16;
-      for (int bit = 23; bit >= 16; --bit)
-        if (v & (1u << bit)) v ^= kGenerator << (bit - 16);
-      entries_[top] = static_cast<std::uint16_t>(v);
-    }
-  }
-  std::uint16_t operator[](std::uint32_t top) const { return entries_[top]; }
-
-private:
-  std::uint16_t entries_[256];
-};
-inline const Table kTable;
+// kSlices tables: Tables()[k][b] is the remainder of b * x^(16 + 8k) by the generator, so
+// [0] reduces the byte that leaves the register, and together they take kSlices bytes a
+// step. Computed on first use rather than stored, to keep the program file small.
+inline constexpr int kSlices = 8;
+using Table = std::uint16_t[256];
+const Table* Tables();
 } // namespace crc16_detail
 
 class Crc16Register {
 public:
-  static constexpr std::uint32_t kGenerator = crc16_detail::kGenerator;
+  static constexpr std::uint32_t kGenerator = 0x18005;
 
   void Clear() { value_ = 0; }
   std::uint16_t Value() const { return static_cast<std::uint16_t>(value_); }
@@ -49,26 +35,18 @@ public:
   // The same result a byte at a time: the top byte that leaves the register is reduced
   // through a table of its remainders.
   void FeedByte(std::uint8_t byte) {
-    value_ = (((value_ & 0xFFu) << 8) | byte) ^ crc16_detail::kTable[value_ >> 8];
+    value_ = (((value_ & 0xFFu) << 8) | byte) ^ crc16_detail::Tables()[0][value_ >> 8];
   }
 
-  void Feed(const std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) FeedByte(data[i]);
-  }
+  // The same result as FeedByte for each byte in turn, eight bytes a step.
+  void Feed(const std::uint8_t* data, std::size_t count);
 
 private:
-
   std::uint32_t value_ = 0;
 };
 
 // CRC-16/UMTS of a whole message: the form of the password's check word and of the check
 // after each block.
-inline std::uint16_t Crc16Umts(const std::uint8_t* data, std::size_t count) {
-  Crc16Register reg;
-  reg.Feed(data, count);
-  reg.FeedByte(0);
-  reg.FeedByte(0);
-  return reg.Value();
-}
+std::uint16_t Crc16Umts(const std::uint8_t* data, std::size_t count);
 
 } // namespace vorrin

@@ -15,7 +15,8 @@ std::optional<LengthRecord> FindLengthRecord(std::span<const std::uint8_t> bytes
   if (at == end) return std::nullopt;
   const auto position = static_cast<std::size_t>(at - bytes.begin());
   const std::uint8_t* v = bytes.data() + position + kLengthRecordTag.size();
-  const std::uint32_t length = v[0] | (v[1] << 8) | (v[2] << 16) | (std::uint32_t{v[3]} << 24);
+  const std::uint32_t length = std::uint32_t{v[0]} | (std::uint32_t{v[1]} << 8) | (std::uint32_t{v[2]} << 16) |
+                                (std::uint32_t{v[3]} << 24);
   return LengthRecord{position, length};
 }
 

@@ -10,10 +10,11 @@
 // Why it is the same tree. Counts are at least 1, so every weight is, and a merged node
 // outweighs both entries it was made of.
 //
-// Sort. The bubble sort is stable, so it orders the leaves by count, heaviest first,
-// and equal counts by their previous rank. That order is total: sorting on the key
-// (count, 511 - previous rank) in falling order gives it with any sort. Insertion sort
-// from the previous order costs little, since counts change little between two builds.
+// Sort. The bubble sort is stable, so it orders the leaves by count, heaviest first, and
+// equal counts by their previous rank. Any stable sort from the previous order gives that
+// order. Counts only grow and change little between two builds, so the previous order is
+// nearly sorted: insertion sort repairs it, each symbol moving forward past the lighter
+// ones before it, in little more than one pass.
 //
 // Merges. The list stays sorted heaviest first, and each merge joins its last two
 // entries: the lightest. As a new node outweighs what it was made of, the weights taken
@@ -31,9 +32,14 @@
 // On equal weights the internal node stands behind the leaf, so it is taken first. The
 // first entry taken becomes child[1], the second child[0], and the new node gets the next
 // number; the last one made, node 1022, is the root.
-#include <cstdint>
-
+//
+// Weights. A leaf weighs its count, at most 2^31; the root weighs the sum of all counts.
+// In a member that sum is 512 plus the symbols decoded so far, below 2^32, and 32-bit
+// weights serve; wider ones are used only when the counts add up to more.
 #include "decode/code_tree.hpp"
+
+#include <cstring>
+#include <limits>
 
 namespace vorrin {
 
@@ -41,95 +47,126 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// A leaf's sort key: count, then earlier rank first, then the symbol in the low bits. Keys
-// are distinct, so falling key order is the bubble sort's order. A count (at most 2^31) leaves
-// room above the 18 low bits.
-constexpr int kRankShift = 9;
-constexpr int kCountShift = 18;
-constexpr std::int64_t kSymbolMask = (std::int64_t{1} << kRankShift) - 1;
+// weight[p + 2] is the count of the leaf at sorted place p. The two entries in front, above
+// every real weight, end the insertion sort at the front and the leaves at the back, even
+// when two leaves are looked at.
+template <typename Weight>
+using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 
-std::int64_t LeafKey(std::uint32_t count, std::int32_t rank, int symbol) {
-  return (std::int64_t{count} << kCountShift) |
-         (std::int64_t{kCodeSymbols - 1 - rank} << kRankShift) | symbol;
+// Sorts the symbols by count, heaviest first, keeping the previous order among equals, and
+// returns the sum of the counts. Insertion sort from the previous order: most symbols stay
+// where they were or move a few places; one that moves further (as at a member's first
+// builds, where a few symbols leave many of count 1 behind) finds its place by bisection
+// and the ones it passes move up in one block.
+std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
+                         std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
+  constexpr int kNearby = 8;
+  weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t total = 0;
+  for (int p = 0; p < kCodeSymbols; ++p) {
+    const std::int16_t symbol = sorted[At(p)];
+    const std::uint32_t count = counts[At(symbol)];
+    total += count;
+    if (weight[At(p + 1)] >= count) {
+      weight[At(p + 2)] = count;
+      continue;
+    }
+    // Places 0 to p - 1 are sorted; the new place is the first one lighter than `count`.
+    int place = p - 1;
+    if (place >= kNearby && weight[At(place + 2 - kNearby)] < count) {
+      int lo = 0;
+      int hi = place - kNearby; // weight at place hi is below count; at lo - 1, not
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (weight[At(mid + 2)] < count)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      place = lo;
+    } else {
+      while (weight[At(place + 1)] < count) --place;
+    }
+    const auto moved = static_cast<std::size_t>(p - place);
+    std::memmove(&weight[At(place + 3)], &weight[At(place + 2)], moved * sizeof weight[0]);
+    std::memmove(&sorted[At(place + 1)], &sorted[At(place)], moved * sizeof sorted[0]);
+    weight[At(place + 2)] = count;
+    sorted[At(place)] = symbol;
+  }
+  return total;
 }
 
-std::int16_t KeySymbol(std::int64_t key) { return static_cast<std::int16_t>(key & kSymbolMask); }
-std::int64_t KeyCount(std::int64_t key) { return key >> kCountShift; }
+template <typename Weight>
+void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCodeSymbols>& sorted,
+           std::array<NodeChildren, kInternalNodes>& children) {
+  constexpr Weight kNone = std::numeric_limits<Weight>::max();
+  // The internal nodes in the order they are taken: queue[i] weighs made[i], and made[i]
+  // is kNone from the first place not yet filled. They are made in order of weight, and
+  // within a run of equal weights taken newest first: when the first of a run comes to be
+  // taken, the run is turned round (its weights being equal, made[] stays as it is). By
+  // then the run is complete, as no later node weighs as little.
+  std::array<Weight, kInternalNodes + 1> made;
+  std::array<std::int16_t, kInternalNodes> queue;
+  made[0] = kNone;
+  int leaf = kCodeSymbols; // leaves not taken: the places below
+  int head = 0;            // internal nodes not taken: from here on
+  int turned = 0;          // the queue is in taking order up to here
+  const auto take = [&](Weight& w) -> std::int16_t {
+    w = made[At(head)];
+    if (w <= weight[At(leaf + 1)]) {
+      if (head >= turned) {
+        int end = head + 1;
+        while (made[At(end)] == w) ++end;
+        for (int a = head, b = end - 1; a < b; ++a, --b) std::swap(queue[At(a)], queue[At(b)]);
+        turned = end;
+      }
+      return queue[At(head++)];
+    }
+    w = weight[At(leaf + 1)];
+    return sorted[At(--leaf)];
+  };
+  for (int k = 0; k < kInternalNodes; ++k) {
+    if (weight[At(leaf)] < made[At(head)]) {
+      // The next two leaves both come before any internal node.
+      children[At(k)] = {sorted[At(leaf - 2)], sorted[At(leaf - 1)]};
+      made[At(k)] = weight[At(leaf)] + weight[At(leaf + 1)];
+      leaf -= 2;
+    } else {
+      Weight one_weight;
+      Weight zero_weight;
+      const std::int16_t one = take(one_weight);
+      const std::int16_t zero = take(zero_weight);
+      children[At(k)] = {zero, one};
+      made[At(k)] = zero_weight + one_weight;
+    }
+    made[At(k + 1)] = kNone;
+    queue[At(k)] = static_cast<std::int16_t>(kCodeSymbols + k);
+  }
+}
 
 } // namespace
 
 void CodeTree::Reset() {
   for (int s = 0; s < kCodeSymbols; ++s) {
     counts_[At(s)] = 1;
-    ranks_[At(s)] = s;
+    sorted_[At(s)] = static_cast<std::int16_t>(s);
   }
+  total_ = kCodeSymbols;
 }
 
 void CodeTree::BuildFast() {
-  // Leaves at their previous places, then sorted heaviest first.
-  std::array<std::int64_t, kCodeSymbols> sorted;
-  for (int s = 0; s < kCodeSymbols; ++s) {
-    nodes_[At(s)] = CodeNode{counts_[At(s)], s, {kNoChild, kNoChild}};
-    sorted[At(ranks_[At(s)])] = LeafKey(counts_[At(s)], ranks_[At(s)], s);
+  LeafWeights<std::uint32_t> weight;
+  const std::uint64_t total = SortLeaves(counts_, sorted_, weight);
+  total_ = static_cast<std::int64_t>(total);
+  // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
+  if (total < std::numeric_limits<std::uint32_t>::max()) {
+    Merge<std::uint32_t>(weight, sorted_, children_);
+    return;
   }
-  for (int p = 1; p < kCodeSymbols; ++p) {
-    const std::int64_t key = sorted[At(p)];
-    int place = p;
-    for (; place > 0 && sorted[At(place - 1)] < key; --place) sorted[At(place)] = sorted[At(place - 1)];
-    sorted[At(place)] = key;
-  }
-  // New ranks; and the leaves lightest first, with a weight above every real one after
-  // the last.
-  constexpr std::int64_t kNone = INT64_MAX;
-  std::array<std::int64_t, kCodeSymbols + 1> leaf_weight;
-  std::array<std::int16_t, kCodeSymbols> leaf_node;
-  for (int p = 0; p < kCodeSymbols; ++p) {
-    const std::int64_t key = sorted[At(p)];
-    ranks_[At(KeySymbol(key))] = p;
-    leaf_weight[At(kCodeSymbols - 1 - p)] = KeyCount(key);
-    leaf_node[At(kCodeSymbols - 1 - p)] = KeySymbol(key);
-  }
-  leaf_weight[At(kCodeSymbols)] = kNone;
-
-  // Internal node k is node kCodeSymbols + k; made_weight[made] is kNone. Not yet taken:
-  // the run [run_begin, run_end), taken from its back, and every node from `untouched`
-  // up to `made`.
-  std::array<std::int64_t, kCodeSymbols> made_weight;
-  made_weight[0] = kNone;
-  int next_leaf = 0;
-  int made = 0;
-  int run_begin = 0;
-  int run_end = 0;
-  int untouched = 0;
-  struct Taken {
-    std::int16_t node;
-    std::int64_t weight;
-  };
-  const auto take = [&]() -> Taken {
-    const std::int64_t lightest = made_weight[At(run_end > run_begin ? run_begin : untouched)];
-    if (lightest <= leaf_weight[At(next_leaf)]) {
-      // The run is fixed only now that it is taken from: until then a new node of its
-      // weight may still join it.
-      if (run_end == run_begin) {
-        run_begin = untouched;
-        run_end = untouched + 1;
-        while (run_end < made && made_weight[At(run_end)] == lightest) ++run_end;
-        untouched = run_end;
-      }
-      return {static_cast<std::int16_t>(kCodeSymbols + --run_end), lightest};
-    }
-    const int leaf = next_leaf++;
-    return {leaf_node[At(leaf)], leaf_weight[At(leaf)]};
-  };
-
-  for (; made < kCodeSymbols - 1; ++made) {
-    const Taken one = take();
-    const Taken zero = take();
-    const std::int64_t sum = zero.weight + one.weight;
-    nodes_[At(kCodeSymbols + made)] = CodeNode{sum, -1, {zero.node, one.node}};
-    made_weight[At(made)] = sum;
-    made_weight[At(made + 1)] = kNone;
-  }
+  LeafWeights<std::uint64_t> wide;
+  for (std::size_t i = 0; i < weight.size(); ++i) wide[i] = weight[i];
+  wide[0] = wide[1] = std::numeric_limits<std::uint64_t>::max();
+  Merge<std::uint64_t>(wide, sorted_, children_);
 }
 
 // Every node is made after both its children, so going through the internal nodes from
@@ -140,11 +177,11 @@ void CodeTree::CodeFields(std::array<std::uint64_t, kCodeSymbols>& fields,
   std::array<std::uint8_t, kCodeNodes> length;
   field[kRootNode] = 0;
   length[kRootNode] = 0;
-  for (std::size_t node = kRootNode; node >= kCodeSymbols; --node) {
+  for (int node = kRootNode; node >= kCodeSymbols; --node) {
     for (std::size_t bit = 0; bit < 2; ++bit) {
-      const auto child = static_cast<std::size_t>(nodes_[node].child[bit]);
-      field[child] = field[node] | (std::uint64_t{bit} << length[node]);
-      length[child] = static_cast<std::uint8_t>(length[node] + 1);
+      const auto child = static_cast<std::size_t>(children_[At(node - kCodeSymbols)][bit]);
+      field[child] = field[At(node)] | (std::uint64_t{bit} << length[At(node)]);
+      length[child] = static_cast<std::uint8_t>(length[At(node)] + 1);
     }
   }
   for (std::size_t s = 0; s < kCodeSymbols; ++s) {

@@ -15,19 +15,13 @@
 namespace vorrin {
 
 inline constexpr int kCodeNodes = 2 * kCodeSymbols - 1; // leaves 0..511, internal 512..1022
-inline constexpr int kRootNode = kCodeNodes - 1;        // the last node a build makes
-inline constexpr std::int16_t kNoChild = -1;
+inline constexpr int kInternalNodes = kCodeSymbols - 1;
+inline constexpr int kRootNode = kCodeNodes - 1; // the last node a build makes
 
-struct CodeNode {
-  // A leaf: its symbol's count at the build. An internal node: the sum of its children.
-  // Wider than the counts, so that no sum can overflow.
-  std::int64_t weight = 0;
-  std::int32_t symbol = -1; // leaves only
-  // child[0] is reached by bit 0, child[1] by bit 1; kNoChild in a leaf.
-  std::array<std::int16_t, 2> child = {kNoChild, kNoChild};
-
-  bool IsLeaf() const { return child[0] == kNoChild; }
-};
+// The nodes reached from an internal node by bit 0 and by bit 1. Nodes 0 to 511 are the
+// leaves, node s the leaf of symbol s; nodes 512 to 1022 the internal nodes, in the order a
+// build makes them.
+using NodeChildren = std::array<std::int16_t, 2>;
 
 class CodeTree {
 public:
@@ -36,9 +30,8 @@ public:
   // Start of a member: every count 1, every symbol's rank its own value.
   void Reset();
 
-  // Builds the tree afresh from the counts and the ranks, and updates the ranks: node s is
-  // the leaf of symbol s, nodes 512 to 1022 the internal nodes in the order they are made,
-  // node 1022 the root. Counts must be at least 1.
+  // Builds the tree afresh from the counts and the ranks, and updates the ranks.
+  // Counts must be at least 1.
   void BuildFast();
 
   // One more occurrence of `symbol`.
@@ -46,22 +39,28 @@ public:
   // unsigned 32-bit count holds without wrapping.
   void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
+  // The sum of the counts at the last build.
+  std::int64_t Total() const { return total_; }
+
+  // The tree of the last build: the children of internal node 512 + k at [k]; node 1022
+  // is the root.
+  const std::array<NodeChildren, kInternalNodes>& Children() const { return children_; }
+
   // Every symbol's code word in the tree of the last build, as a bit field whose first
   // bit (the one that decides at the root) is the lowest, the order in which a writer puts
   // them out, and its length in bits: for the archiver, which takes them after every build.
   void CodeFields(std::array<std::uint64_t, kCodeSymbols>& fields,
                   std::array<std::uint8_t, kCodeSymbols>& lengths) const;
 
-  const std::array<CodeNode, kCodeNodes>& Nodes() const { return nodes_; }
-
 protected:
-  // The state a build starts from and leaves: each symbol's count, and its rank, the
-  // place its leaf took in the sorted order of the previous build (which breaks ties
-  // between equal counts). Protected for the tests' reference build, which works on the
-  // same arrays.
+  // The state a build starts from and leaves: each symbol's count, and the symbols in the
+  // sorted order of the previous build, heaviest first (a symbol's place there, its rank,
+  // breaks ties between equal counts). Protected for the tests' reference build, which
+  // works on the same arrays.
   std::array<std::uint32_t, kCodeSymbols> counts_{};
-  std::array<std::int32_t, kCodeSymbols> ranks_{};
-  std::array<CodeNode, kCodeNodes> nodes_{};
+  std::array<std::int16_t, kCodeSymbols> sorted_{};
+  std::array<NodeChildren, kInternalNodes> children_{};
+  std::int64_t total_ = kCodeSymbols;
 };
 
 } // namespace vorrin

@@ -18,8 +18,7 @@ namespace vorrin {
 
 class MemberDecoder {
 public:
-  MemberDecoder(BlockStream& stream, FaultSink& faults)
-      : stream_(stream), faults_(faults), bits_(stream) {}
+  MemberDecoder(BlockStream& stream, FaultSink& faults);
   MemberDecoder(const MemberDecoder&) = delete;
   MemberDecoder& operator=(const MemberDecoder&) = delete;
 
@@ -33,13 +32,30 @@ public:
   void FinalFlush() { window_.FinalFlush(); }
 
 private:
+  // Fewer symbols than this expected before the next build: the tree is walked, not tabled.
+  static constexpr std::int64_t kWalkBelow = 100;
+
+  // Decodes symbols until the member's symbol number `stop` is next or `size` bytes are
+  // produced; `k` symbols are decoded so far. Returns the new number of symbols.
+  std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);
+  // One symbol, taking each byte only when needed and putting each byte through the window
+  // one at a time: where the fast path's conditions do not hold.
+  void DecodeSymbolCarefully();
+  void BadMatch();
+
   BlockStream& stream_;
   FaultSink& faults_;
   BitReader bits_;
   CodeTree literal_length_tree_;
   CodeTree distance_tree_;
+  // The tree of the first build is the same for both trees of every member: it and its
+  // table are made once.
+  CodeTree first_tree_;
+  SymbolLookup first_lookup_;
   SymbolLookup literal_length_lookup_;
   SymbolLookup distance_lookup_;
+  const SymbolLookup* literal_length_ = &first_lookup_;
+  const SymbolLookup* distance_ = &first_lookup_;
   OutputWindow window_;
 };
 

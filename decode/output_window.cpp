@@ -9,6 +9,7 @@ void OutputWindow::Flush() {
   if (sink_ != nullptr) sink_->Write(buffer_, kFlushSize);
   std::memmove(buffer_, buffer_ + kFlushSize, kHistorySize);
   fill_ -= kFlushSize;
+  flushed_ += kFlushSize;
 }
 
 void OutputWindow::CopyMatch(std::int32_t distance, std::int32_t length) {

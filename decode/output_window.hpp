@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "container/byte_sink.hpp"
 #include "container/member_format.hpp"
 
 namespace vorrin {
+
+class MemberDecoder;
 
 inline constexpr std::int32_t kWindowSize = 40960;
 inline constexpr std::int32_t kFlushSize = 32768;
@@ -23,6 +26,7 @@ public:
   // which no match of the member reaches.
   void Reset(ByteSink* sink) {
     sink_ = sink;
+    flushed_ = 0;
     fill_ = 0;
   }
 
@@ -39,12 +43,52 @@ public:
   // Writes every byte still held; nothing for an empty member or without a sink.
   void FinalFlush();
 
+  // Bytes put so far in this member.
+  std::int64_t Produced() const { return flushed_ + fill_; }
+
 private:
+  friend class MemberDecoder;
+
+  // Copies of matches may write up to this many bytes past their end, which later bytes
+  // overwrite: room for them behind the buffer.
+  static constexpr std::int32_t kCopySlack = 16;
+
   void Flush();
 
+  // out[0, length) := out[-distance, length - distance) as copied one byte at a time from
+  // the front, so that an overlapping match repeats its pattern; writes up to 15 bytes past
+  // the end. `distance` 1 to 8192, with as many bytes before `out`.
+  static void CopyForward(std::uint8_t* out, std::int32_t distance, std::int32_t length) {
+    std::uint8_t* const end = out + length;
+    const std::uint8_t* from = out - distance;
+    if (distance >= 16) {
+      // Every 16 bytes read lie before the 16 written.
+      do {
+        std::memcpy(out, from, 16);
+        out += 16;
+        from += 16;
+      } while (out < end);
+      return;
+    }
+    if (distance < 8) {
+      // The bytes repeat with `distance`, and so with any multiple of it: the first bytes
+      // one at a time, up to a multiple of at least 8 back; from there on 8 at a time.
+      const std::int32_t period = distance * ((8 + distance - 1) / distance);
+      for (std::int32_t i = 0; i < period - distance; ++i) out[i] = from[i];
+      out += period - distance;
+      from = out - period;
+    }
+    do {
+      std::memcpy(out, from, 8);
+      out += 8;
+      from += 8;
+    } while (out < end);
+  }
+
   ByteSink* sink_ = nullptr;
-  std::int32_t fill_ = 0; // bytes held in the buffer
-  std::uint8_t buffer_[kWindowSize] = {};
+  std::int64_t flushed_ = 0; // bytes of this member written out of the buffer
+  std::int32_t fill_ = 0;     // bytes held in the buffer
+  std::uint8_t buffer_[kWindowSize + kCopySlack] = {};
 };
 
 } // namespace vorrin

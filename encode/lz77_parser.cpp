@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "container/member_format.hpp"
 #include "encode/match_finder.hpp"
 #include "encode/optimal_parser.hpp"
 
@@ -22,25 +23,37 @@ bool WorthTaking(const MatchCandidate& m, const std::uint8_t* bytes, const Membe
   return encoder.MatchCost(m.length, m.distance) < literal_bits;
 }
 
+// The history a search reaches back to, kept in the window behind the position searched.
+constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
+constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
+
 // Greedy or lazy: the longest match the chain search finds, taken if it pays.
-void ParseWithHashChains(std::span<const std::uint8_t> data, const ParseSettings& settings, MemberEncoder& encoder) {
+void ParseWithHashChains(MemberStream& stream, const ParseSettings& settings) {
   const bool lazy = settings.kind == ParseKind::Lazy;
-  MatchFinder finder(data);
-  const std::size_t size = data.size();
+  const InputWindow& window = stream.window();
+  MemberEncoder& encoder = stream.encoder();
+  MatchFinder finder(window);
+  const std::size_t size = stream.size();
+  // A search at `at` reads the history before it and up to the longest match after it.
+  const auto ready = [&](std::size_t at) {
+    stream.Ensure(at > kHistory ? at - kHistory : 0, at + kLookahead);
+  };
   std::size_t pos = 0;
   while (pos < size) {
+    ready(pos);
     finder.InsertUpTo(pos);
     MatchCandidate m = finder.Find(pos, settings.max_chain, settings.nice_length, 0);
-    if (!WorthTaking(m, data.data() + pos, encoder)) m = {};
+    if (!WorthTaking(m, window.At(pos), encoder)) m = {};
 
     // Lazy evaluation: while the next position has a longer match, the current byte
     // goes out as a literal.
     while (lazy && m.length > 0 && m.length < settings.max_lazy && pos + 1 < size) {
+      ready(pos + 1);
       finder.InsertUpTo(pos + 1);
       const int chain = m.length >= settings.good_length ? settings.max_chain / 4 : settings.max_chain;
       const MatchCandidate next = finder.Find(pos + 1, std::max(chain, 1), settings.nice_length, m.length);
-      if (next.length == 0 || !WorthTaking(next, data.data() + pos + 1, encoder)) break;
-      encoder.Literal(data[pos]);
+      if (next.length == 0 || !WorthTaking(next, window.At(pos + 1), encoder)) break;
+      encoder.Literal(window[pos]);
       ++pos;
       m = next;
     }
@@ -50,7 +63,7 @@ void ParseWithHashChains(std::span<const std::uint8_t> data, const ParseSettings
       if (!lazy && m.length > settings.max_insert) finder.SkipTo(pos + static_cast<std::size_t>(m.length));
       pos += static_cast<std::size_t>(m.length);
     } else {
-      encoder.Literal(data[pos]);
+      encoder.Literal(window[pos]);
       ++pos;
     }
   }
@@ -69,35 +82,48 @@ ParseSettings SettingsForLevel(int level) {
       {ParseKind::Lazy, 32, 64, 16, 32, 0},     // 5
       {ParseKind::Lazy, 128, 128, 32, 128, 0},  // 6
       {ParseKind::Lazy, 256, 256, 64, 256, 0},  // 7
-      {ParseKind::Optimal, 128, 64, 0, 0, 0},   // 8
+      {ParseKind::Optimal, 128, 64, 0, 0, 0},   // 8 (chain: tree depth)
       {ParseKind::Optimal, 512, 258, 0, 0, 0},  // 9
   };
   level = std::clamp(level, kMinLevel, kMaxLevel);
   return kLevels[level - kMinLevel];
 }
 
-void ParseMember(std::span<const std::uint8_t> data, const ParseSettings& settings, MemberEncoder& encoder) {
+void ParseMember(MemberStream& stream, const ParseSettings& settings) {
   switch (settings.kind) {
     case ParseKind::Greedy:
     case ParseKind::Lazy:
-      ParseWithHashChains(data, settings, encoder);
+      ParseWithHashChains(stream, settings);
       return;
     case ParseKind::Optimal:
-      ParseOptimal(data, OptimalSettings{settings.max_chain, settings.nice_length}, encoder);
+      ParseOptimal(stream, OptimalSettings{settings.max_chain, settings.nice_length});
       return;
   }
 }
 
-std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level) {
-  if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+void CompressMember(ByteSource& source, std::size_t size, int level, ByteSink& out) {
+  if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("a member holds less than 2^31 bytes");
-  std::vector<std::uint8_t> out;
-  out.reserve(data.size() / 2 + 16);
-  BitWriter bits(out);
-  MemberEncoder encoder(bits);
-  ParseMember(data, SettingsForLevel(level), encoder);
-  bits.Finish();
-  return out;
+  MemberStream stream(source, size, out);
+  ParseMember(stream, SettingsForLevel(level));
+  stream.Finish();
+}
+
+namespace {
+
+class VectorSink final : public ByteSink {
+public:
+  void Write(const std::uint8_t* data, std::size_t count) override { bytes.insert(bytes.end(), data, data + count); }
+  std::vector<std::uint8_t> bytes;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level) {
+  SpanSource source(data.data(), data.size());
+  VectorSink out;
+  CompressMember(source, data.size(), level, out);
+  return std::move(out.bytes);
 }
 
 } // namespace vorrin

@@ -8,7 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "encode/member_encoder.hpp"
+#include "container/byte_sink.hpp"
+#include "encode/input_window.hpp"
+#include "encode/member_stream.hpp"
 
 namespace vorrin {
 
@@ -20,7 +22,7 @@ enum class ParseKind { Greedy, Lazy, Optimal };
 
 struct ParseSettings {
   ParseKind kind;
-  int max_chain;   // earlier positions tried per search
+  int max_chain;   // earlier positions tried per search (optimal: tree nodes)
   int nice_length; // a match this long ends the search
   int good_length; // lazy: with a match this long in hand, the look-ahead tries a quarter of the chain
   int max_lazy;    // lazy: a match this long is taken without looking ahead
@@ -30,11 +32,16 @@ struct ParseSettings {
 // Settings for a level from 0 (fastest) to 9 (smallest); out-of-range levels are clamped.
 ParseSettings SettingsForLevel(int level);
 
-// Parses `data` and hands every token to `encoder`.
-void ParseMember(std::span<const std::uint8_t> data, const ParseSettings& settings, MemberEncoder& encoder);
+// Parses the member and hands every token to the stream's encoder.
+void ParseMember(MemberStream& stream, const ParseSettings& settings);
 
-// A member's coded bytes: whole bytes, the last one padded with zero bits. Empty data gives
-// no bytes. std::length_error for data of 2^31 bytes or more, which no member can hold.
+// Codes a member of `size` bytes, read from `source` a piece at a time, into `out`: whole
+// bytes, the last one padded with zero bits, handed on as they are made. Memory stays the
+// same whatever the size. An empty member gives no bytes. std::length_error for 2^31
+// bytes or more, which no member can hold.
+void CompressMember(ByteSource& source, std::size_t size, int level, ByteSink& out);
+
+// The same for a member held in memory: its coded bytes.
 std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level = kDefaultLevel);
 
 } // namespace vorrin

@@ -1,16 +1,18 @@
-// Finds earlier occurrences of the bytes at a position within the last 8192 bytes:
-// hash chains over 3-byte prefixes. Positions are added in increasing order; a search at
-// a position sees exactly the positions added before it.
+// Finds earlier occurrences of the bytes at a position within the last 8192 bytes for the
+// greedy and lazy parses: hash chains over 3-byte prefixes. Positions are added in increasing order; a search at
+// a position sees exactly the positions added before it. The bytes come from an
+// InputWindow, which must hold the 8192 bytes before a searched position and the longest
+// match's length after it (or up to the member's end).
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <vector>
 
 #include "container/member_format.hpp"
+#include "encode/input_window.hpp"
 
 namespace vorrin {
 
@@ -19,11 +21,29 @@ struct MatchCandidate {
   int distance = 0;
 };
 
+// How many bytes from `a` and `b` on are equal, up to `limit`; from `from` on, the bytes
+// before it being known to be equal.
+inline int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int from, int limit) {
+  int n = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time; the first differing byte is the lowest differing one.
+    while (n + 8 <= limit) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + std::countr_zero(x ^ y) / 8;
+      n += 8;
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
 class MatchFinder {
 public:
   static constexpr int kMinLength = 3;
 
-  explicit MatchFinder(std::span<const std::uint8_t> data);
+  explicit MatchFinder(const InputWindow& window);
 
   // Adds every position below `position` that is neither added nor skipped yet.
   void InsertUpTo(std::size_t position) {
@@ -41,24 +61,14 @@ public:
   // Length 0 when there is none of at least kMinLength.
   MatchCandidate Find(std::size_t position, int max_chain, int nice_length, int longer_than) const;
 
-  // The matches at `position` worth pricing, by length and by price: each one found is
-  // kept unless another is at least as long and costs at most as much, its distance slot
-  // priced by `slot_prices` (bits per slot). Lengths and prices both rise through `out`, so
-  // for every length the first entry that reaches it is the cheapest. Tries at most
-  // `max_chain` earlier positions and stops at the first match of `nice_length` or more.
-  // Writes at most kMaxCandidates to `out` and returns how many.
-  static constexpr int kMaxCandidates = 64;
-  int FindCheapest(std::size_t position, int max_chain, int nice_length, const std::uint32_t* slot_prices,
-                   MatchCandidate* out) const;
-
 private:
   static constexpr int kHashBits = 15;
   static constexpr std::size_t kChainMask = kMaxDistance - 1; // ring of the window's positions
 
   std::uint32_t Hash(std::size_t position) const {
-    const std::uint8_t* p = data_.data() + position;
+    const std::uint8_t* p = window_.At(position);
     std::uint32_t key;
-    if (std::endian::native == std::endian::little && position + 4 <= data_.size()) {
+    if (std::endian::native == std::endian::little && position + 4 <= window_.end()) {
       // One load of four bytes, the fourth masked off: the same key as below.
       std::memcpy(&key, p, 4);
       key &= 0xFFFFFFu;
@@ -72,9 +82,8 @@ private:
     previous_[position & kChainMask] = head_[h];
     head_[h] = static_cast<std::int32_t>(position);
   }
-  int CommonLength(const std::uint8_t* a, const std::uint8_t* b, int limit) const;
 
-  std::span<const std::uint8_t> data_;
+  const InputWindow& window_;
   std::size_t hashable_end_; // positions with 3 bytes left
   std::size_t next_insert_ = 0;
   std::vector<std::int32_t> head_;     // newest position per hash, -1 for none

@@ -4,8 +4,8 @@
 
 namespace vorrin {
 
-MatchTable::MatchTable(std::span<const std::uint8_t> data, int max_chain, int nice_length)
-    : data_(data), finder_(data), max_chain_(max_chain), nice_length_(nice_length), offsets_{0} {}
+MatchTable::MatchTable(const InputWindow& window, int max_depth, int nice_length)
+    : size_(window.size()), finder_(window), max_depth_(max_depth), nice_length_(nice_length), offsets_{0} {}
 
 void MatchTable::DropBefore(std::size_t position) {
   if (position <= base_) return;
@@ -18,15 +18,15 @@ void MatchTable::DropBefore(std::size_t position) {
 }
 
 void MatchTable::SearchUpTo(std::size_t position, const std::uint32_t* slot_prices) {
-  position = std::min(position, data_.size());
-  MatchCandidate found[MatchFinder::kMaxCandidates];
+  position = std::min(position, size_);
+  MatchCandidate found[TreeMatchFinder::kMaxCandidates];
   for (; searched_end_ < position; ++searched_end_) {
     if (long_match_.length > nice_length_) {
       --long_match_.length;
       pool_.push_back(long_match_);
+      finder_.Skip(searched_end_, max_depth_, nice_length_);
     } else {
-      finder_.InsertUpTo(searched_end_);
-      const int count = finder_.FindCheapest(searched_end_, max_chain_, nice_length_, slot_prices, found);
+      const int count = finder_.FindCheapest(searched_end_, max_depth_, nice_length_, slot_prices, found);
       pool_.insert(pool_.end(), found, found + count);
       long_match_ = count > 0 && found[count - 1].length >= nice_length_ ? found[count - 1] : MatchCandidate{};
     }

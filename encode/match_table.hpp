@@ -8,21 +8,22 @@
 #include <span>
 #include <vector>
 
-#include "encode/match_finder.hpp"
+#include "encode/tree_match_finder.hpp"
 
 namespace vorrin {
 
 class MatchTable {
 public:
-  // `max_chain` and `nice_length` as for MatchFinder::FindCheapest. Inside a match of
+  // `max_depth` and `nice_length` as for TreeMatchFinder::FindCheapest. Inside a match of
   // `nice_length` or more the positions are not searched: each gets the rest of that match
   // as its only candidate, for as long as the rest is still that long.
-  MatchTable(std::span<const std::uint8_t> data, int max_chain, int nice_length);
+  MatchTable(const InputWindow& window, int max_depth, int nice_length);
 
   // Drops the positions below `position`, which no parse will start from again.
   void DropBefore(std::size_t position);
   // Makes the candidates of every position below `position` available, their distances
-  // priced by `slot_prices` (bits per distance slot).
+  // priced by `slot_prices` (bits per distance slot). The window must hold what
+  // TreeMatchFinder needs for each of them.
   void SearchUpTo(std::size_t position, const std::uint32_t* slot_prices);
 
   // Candidates at `position` (searched, not dropped): lengths and prices rising.
@@ -32,9 +33,9 @@ public:
   }
 
 private:
-  std::span<const std::uint8_t> data_;
-  MatchFinder finder_;
-  int max_chain_;
+  std::size_t size_;
+  TreeMatchFinder finder_;
+  int max_depth_;
   int nice_length_;
   std::size_t base_ = 0;         // first position held
   std::size_t searched_end_ = 0; // positions below it are held

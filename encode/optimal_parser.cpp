@@ -22,14 +22,8 @@ constexpr std::size_t kMaxStretch = std::size_t{1} << 18;
 // match cut short by its end, are priced again with the next stretch: a path cut at an
 // arbitrary end is poor there.
 constexpr std::size_t kStretchTail = 256;
-
-// The cheapest way to reach one position of the stretch: its cost from the stretch's
-// start, and the token that arrives there.
-struct Arrival {
-  std::uint32_t cost;
-  std::uint16_t length; // 0: a literal
-  std::uint16_t distance;
-};
+constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
+constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
 
 std::int32_t NextRebuild(std::int32_t k) {
   do ++k;
@@ -39,14 +33,18 @@ std::int32_t NextRebuild(std::int32_t k) {
 
 class OptimalParser {
 public:
-  OptimalParser(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder)
-      : data_(data), settings_(settings), encoder_(encoder), matches_(data, settings.max_chain, settings.nice_length) {}
+  OptimalParser(MemberStream& stream, const OptimalSettings& settings)
+      : stream_(stream), window_(stream.window()), size_(stream.size()), settings_(settings),
+        encoder_(stream.encoder()), matches_(window_, settings.max_depth, settings.nice_length) {}
 
   void Run() {
     std::size_t pos = 0;
-    while (pos < data_.size()) {
+    while (pos < size_) {
       const std::int32_t budget = NextRebuild(encoder_.SymbolCount()) - encoder_.SymbolCount();
-      const std::size_t end = pos + StretchFor(budget, data_.size() - pos);
+      const std::size_t end = pos + StretchFor(budget, size_ - pos);
+      // The searches reach back a window's length from the stretch's start and up to a
+      // longest match past its end.
+      stream_.Ensure(pos > kHistory ? pos - kHistory : 0, end + kLookahead);
       prices_.Take(encoder_);
       matches_.DropBefore(pos);
       matches_.SearchUpTo(end, prices_.SlotPrices());
@@ -66,11 +64,13 @@ private:
 
   void FindCheapestPath(std::size_t start, std::size_t end) {
     const std::size_t n = end - start;
-    arrivals_.assign(n + 1, Arrival{kUnreached, 0, 0});
-    arrivals_[0].cost = 0;
-    const std::uint8_t* bytes = data_.data() + start;
+    cost_.assign(n + 1, kUnreached);
+    choice_.assign(n + 1, 0);
+    cost_[0] = 0;
+    const std::uint8_t* bytes = window_.At(start);
+    const std::uint32_t* length_prices = prices_.Lengths();
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t here = arrivals_[i].cost;
+      const std::uint32_t here = cost_[i];
       Relax(i + 1, here + prices_.Literal(bytes[i]), 0, 0);
       const auto candidates = matches_.At(start + i);
       if (candidates.empty()) continue;
@@ -83,20 +83,32 @@ private:
                 longest.distance);
         continue;
       }
-      // For every length, the cheapest distance that reaches it.
+      // For every length, the cheapest distance that reaches it. Written without branches,
+      // so that the compiler takes several lengths at a time.
+      std::uint32_t* cost = cost_.data() + i;
+      std::uint32_t* choice = choice_.data() + i;
       int length = kMinMatchLength;
       for (const MatchCandidate& c : candidates) {
         const int top = std::min(c.length, room);
         const std::uint32_t base = here + prices_.Distance(c.distance);
-        for (; length <= top; ++length)
-          Relax(i + static_cast<std::size_t>(length), base + prices_.Length(length), length, c.distance);
+        const auto distance = static_cast<std::uint32_t>(c.distance);
+        for (; length <= top; ++length) {
+          const auto l = static_cast<std::size_t>(length);
+          const std::uint32_t price = base + length_prices[l];
+          const std::uint32_t old = cost[l];
+          const bool cheaper = price < old;
+          cost[l] = cheaper ? price : old;
+          choice[l] = cheaper ? (static_cast<std::uint32_t>(length) << 16 | distance) : choice[l];
+        }
       }
     }
   }
 
   void Relax(std::size_t to, std::uint32_t cost, int length, int distance) {
-    Arrival& a = arrivals_[to];
-    if (cost < a.cost) a = {cost, static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    if (cost < cost_[to]) {
+      cost_[to] = cost;
+      choice_[to] = static_cast<std::uint32_t>(length) << 16 | static_cast<std::uint32_t>(distance);
+    }
   }
 
   // Sends the path's tokens up to the next rebuild point, or all of them when the stretch
@@ -104,11 +116,12 @@ private:
   std::size_t Emit(std::size_t start, std::size_t end) {
     path_.clear();
     for (std::size_t at = end - start; at > 0;) {
-      const Arrival& a = arrivals_[at];
-      path_.push_back(a.length == 0 ? LiteralToken(data_[start + at - 1]) : MatchToken(a.length, a.distance));
-      at -= a.length == 0 ? 1 : a.length;
+      const std::uint32_t length = choice_[at] >> 16;
+      path_.push_back(length == 0 ? LiteralToken(window_[start + at - 1])
+                                  : MatchToken(static_cast<int>(length), static_cast<int>(choice_[at] & 0xFFFFu)));
+      at -= length == 0 ? 1 : length;
     }
-    const bool cut = end < data_.size();
+    const bool cut = end < size_;
     const std::int32_t stop = NextRebuild(encoder_.SymbolCount());
     std::size_t pos = start;
     for (auto t = path_.rbegin(); t != path_.rend(); ++t) {
@@ -123,12 +136,17 @@ private:
     return pos;
   }
 
-  std::span<const std::uint8_t> data_;
+  MemberStream& stream_;
+  const InputWindow& window_;
+  std::size_t size_;
   OptimalSettings settings_;
   MemberEncoder& encoder_;
   MatchTable matches_;
   TokenPrices prices_;
-  std::vector<Arrival> arrivals_;
+  // The cheapest way found to each position of the stretch: its cost from the stretch's
+  // start, and the token that arrives there (length << 16 | distance; 0 for a literal).
+  std::vector<std::uint32_t> cost_;
+  std::vector<std::uint32_t> choice_;
   std::vector<Token> path_; // last token first
   std::uint64_t bytes_out_ = 0;
   std::uint64_t tokens_out_ = 0;
@@ -136,8 +154,8 @@ private:
 
 } // namespace
 
-void ParseOptimal(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder) {
-  OptimalParser(data, settings, encoder).Run();
+void ParseOptimal(MemberStream& stream, const OptimalSettings& settings) {
+  OptimalParser(stream, settings).Run();
 }
 
 } // namespace vorrin

@@ -9,17 +9,16 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "encode/member_encoder.hpp"
+#include "encode/member_stream.hpp"
 
 namespace vorrin {
 
 struct OptimalSettings {
-  int max_chain;   // earlier positions tried per search
+  int max_depth;   // tree nodes tried per search
   int nice_length; // a match this long ends the search and is taken whole, not cut shorter
 };
 
-void ParseOptimal(std::span<const std::uint8_t> data, const OptimalSettings& settings, MemberEncoder& encoder);
+void ParseOptimal(MemberStream& stream, const OptimalSettings& settings);
 
 } // namespace vorrin

@@ -3,7 +3,7 @@
 // Nothing outside platform/ includes a system header.
 //
 // Every call that can fail returns an error code: 0 for success, otherwise the system's
-// own error number (GetLastError or errno). The caller stores it in its pending error.
+// own error number (GetLastError or errno), for the caller to check where it makes the call.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine64 wine32:i386
   osslsigncode openssl
+  clang libclang-rt-14-dev
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

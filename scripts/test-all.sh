@@ -8,6 +8,8 @@
 #   win64     x86_64 Windows expander (run under wine64 by the native tests)
 #   win32     i686 Windows expander, the shipped program (run under 32-bit wine by the
 #             native tests)
+#   fuzz      the fuzz targets (clang, libFuzzer, ASan, UBSan): every seed and saved crash
+#             input replayed, then a fixed number of runs from a fixed random seed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
@@ -15,13 +17,13 @@ exec </dev/null
 bash scripts/install-deps.sh
 
 # The Windows expanders first: the native tests run and check them.
-for preset in win64 win32 native sanitize; do
+for preset in win64 win32 native sanitize fuzz; do
   echo "=== build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
-for preset in native sanitize; do
+for preset in native sanitize fuzz; do
   echo "=== test: $preset"
   ctest --preset "$preset"
 done

@@ -1,5 +1,6 @@
 #include "tool/archive_locator.hpp"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -62,10 +63,11 @@ public:
     const std::int64_t length = file_.length();
     constexpr std::int64_t kChunk = 1 << 20;
     constexpr std::int64_t kOverlap = static_cast<std::int64_t>(kLengthRecordSize) - 1;
-    std::vector<std::uint8_t> chunk(kChunk);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, length)));
     for (std::int64_t start = 0; start < length;) {
       std::uint32_t got = 0;
-      if (!file_.Seek(start) || !file_.Read(chunk.data(), kChunk, got) || got == 0) return std::nullopt;
+      if (!file_.Seek(start) || !file_.Read(chunk.data(), static_cast<std::uint32_t>(chunk.size()), got) || got == 0)
+        return std::nullopt;
       const std::int64_t n = got;
       const std::int64_t next = start + n >= length ? length : start + n - kOverlap;
       const std::span<const std::uint8_t> bytes(chunk.data(), static_cast<std::size_t>(n));

@@ -15,10 +15,10 @@ namespace vorrin {
 namespace {
 
 // Passes on exactly a member's own bytes, counts all that the decoder produced, and keeps
-// the progress bar moving through long members.
+// the progress bar moving through long members with the bytes passed on.
 class MemberSink final : public ByteSink {
 public:
-  MemberSink(ByteSink& target, std::uint64_t size, const std::function<void()>& tick)
+  MemberSink(ByteSink& target, std::uint64_t size, const std::function<void(std::size_t)>& tick)
       : target_(target), size_(size), tick_(tick) {}
 
   void Write(const std::uint8_t* data, std::size_t count) override {
@@ -26,7 +26,7 @@ public:
     const auto pass = static_cast<std::size_t>(std::min<std::uint64_t>(room, count));
     if (pass > 0) target_.Write(data, pass);
     produced_ += count;
-    tick_();
+    tick_(pass);
   }
   std::uint64_t produced() const { return produced_; }
 
@@ -34,7 +34,7 @@ private:
   ByteSink& target_;
   std::uint64_t size_;
   std::uint64_t produced_ = 0;
-  const std::function<void()>& tick_;
+  const std::function<void(std::size_t)>& tick_;
 };
 
 // Where in the archive a fault struck, for its message.
@@ -96,8 +96,11 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
   const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   ProgressState state;
   state.total = body;
-  const std::function<void()> tick = [&] {
+  // Archive bytes read of all there are, and the contents they gave so far.
+  const std::function<void(std::size_t)> tick = [&](std::size_t contents) {
     state.done = static_cast<std::uint64_t>(file_.Position() - location_.blocks_start);
+    state.plain_bytes += contents;
+    state.coded_bytes = static_cast<std::uint64_t>(stream.StreamPosition());
     progress.Update(state);
   };
 
@@ -129,9 +132,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
                         kExitArchiveFault);
       visitor.EndFile(member);
       ++state.files;
-      state.plain_bytes += member.ContentSize();
-      state.coded_bytes = static_cast<std::uint64_t>(stream.StreamPosition());
-      tick();
+      tick(0);
     } while (!stream.EndOfArchive());
   } catch (const ArchiveFault& fault) {
     throw ToolError(path() + ": " + Describe(fault.report(), place, IsProtected()), kExitArchiveFault);

@@ -1,14 +1,13 @@
 #include "tool/archive_writer.hpp"
 
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <atomic>
 #include <span>
 
 #include "container/block_writer.hpp"
 #include "container/member_record.hpp"
 #include "container/preamble.hpp"
-#include "encode/lz77_parser.hpp"
-#include "platform/tool_support.hpp"
+#include "tool/member_packer.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
 
@@ -37,27 +36,28 @@ private:
   const fs::path& output_;
 };
 
-std::vector<std::uint8_t> ReadContents(const PlannedMember& member) {
-  const fs::path& source = member.input.source;
-  std::ifstream in(source, std::ios::binary);
-  if (!in) throw ToolError(source.string() + ": cannot open");
-  std::vector<std::uint8_t> data(member.input.size);
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  const bool whole = static_cast<std::size_t>(in.gcount()) == data.size();
-  if (in.bad()) throw ToolError(source.string() + ": read error");
-  if (!whole || in.peek() != std::char_traits<char>::eof())
-    throw ToolError(source.string() + ": changed while being packed");
-  return data;
-}
+// A member's record and coded bytes into the blocks, with the count of its coded bytes.
+class MemberToBlocks final : public PackedMemberSink {
+public:
+  MemberToBlocks(BlockWriter& blocks, std::vector<std::uint8_t>& record, std::int32_t size)
+      : blocks_(blocks), record_(record), size_(size) {}
 
-// Taken after the contents were read, so reading them cannot change the last-access time
-// that is stored, and packing the same files again gives the same bytes.
-FileTimes TimesOf(const PlannedMember& member) {
-  platform::FileStamps stamps;
-  if (const int error = platform::ReadFileStamps(member.input.source.c_str(), stamps); error != 0)
-    throw ToolError(member.input.source.string() + ": cannot read its times: " + std::strerror(error));
-  return {stamps.creation, stamps.last_access, stamps.last_write};
-}
+  void Begin(const FileTimes& times) override {
+    AppendMemberHeader(record_, {times, size_});
+    blocks_.Put(record_);
+  }
+  void Coded(const std::uint8_t* data, std::size_t count) override {
+    blocks_.Put(std::span(data, count));
+    coded += count;
+  }
+
+  std::uint64_t coded = 0;
+
+private:
+  BlockWriter& blocks_;
+  std::vector<std::uint8_t>& record_;
+  std::int32_t size_;
+};
 
 void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
   std::uint8_t bytes[4];
@@ -93,32 +93,40 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
       ++state.files_total;
       state.total += member.input.size;
     }
+  // Contents read so far, by whichever thread reads them.
+  std::atomic<std::uint64_t> read{0};
+  const auto show = [&] {
+    state.done = read.load(std::memory_order_relaxed);
+    progress.Update(state);
+  };
+  const int jobs = std::max(contents.jobs, 1);
+  MemberPacker packer(members, contents.level, jobs, [&, jobs](std::size_t count) {
+    read.fetch_add(count, std::memory_order_relaxed);
+    if (jobs == 1) show(); // on the writer's own thread
+  });
+
   std::string previous;
   std::vector<std::uint8_t> record;
-  for (const PlannedMember& member : members) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const PlannedMember& member = members[i];
     record = EncodeMemberName(member.name, previous);
     if (record.empty()) throw ToolError(member.input.source.string() + ": the name cannot be stored");
     previous = member.name;
-    std::vector<std::uint8_t> coded;
     if (member.input.folder) {
       ++summary.folders;
-    } else {
-      const std::vector<std::uint8_t> data = ReadContents(member);
-      coded = CompressMember(data, contents.level);
-      AppendMemberHeader(record, {TimesOf(member), static_cast<std::int32_t>(data.size())});
-      ++summary.files;
-      summary.plain_bytes += data.size();
+      blocks.Put(record);
+      added(member, 0);
+      continue;
     }
-    blocks.Put(record);
-    blocks.Put(coded);
-    added(member, coded.size());
-    if (!member.input.folder) {
-      ++state.files;
-      state.done += member.input.size;
-      state.plain_bytes = summary.plain_bytes;
-      state.coded_bytes = static_cast<std::uint64_t>(blocks.PlainCount());
-      progress.Update(state);
-    }
+    MemberToBlocks into(blocks, record, static_cast<std::int32_t>(member.input.size));
+    packer.Take(i, into, show);
+    ++summary.files;
+    summary.plain_bytes += member.input.size;
+    added(member, static_cast<std::size_t>(into.coded));
+    ++state.files;
+    state.plain_bytes = summary.plain_bytes;
+    state.coded_bytes = static_cast<std::uint64_t>(blocks.PlainCount());
+    show();
   }
   blocks.Finish();
   summary.total_size = sink.total();

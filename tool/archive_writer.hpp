@@ -24,6 +24,7 @@ struct ArchiveContents {
   std::string launch_name; // a member's stored name, or empty
   std::optional<std::string> password;
   int level = 0;
+  int jobs = 1; // threads that code members
 };
 
 struct WriteSummary {

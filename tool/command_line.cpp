@@ -33,7 +33,7 @@ constexpr const char* kSynopsis =
     "Commands:\n"
     "  vorrin create OUTPUT INPUT... [--stub win32|win64|native|PATH]\n"
     "         [--comment TEXT | --comment-file F] [--launch NAME]\n"
-    "         [--password | --password-file F] [-0 .. -9] [--name-encoding CP] [-q] [-v]\n"
+    "         [--password | --password-file F] [-0 .. -9] [-j N] [--name-encoding CP] [-q] [-v]\n"
     "  vorrin list FILE [--json] [--offset N] [--password-file F] [--name-encoding CP]\n"
     "  vorrin test FILE [--offset N] [--password-file F] [--name-encoding CP] [-q] [-v]\n"
     "  vorrin extract FILE [-C DIR] [--overwrite | --skip-existing] [--offset N]\n"
@@ -89,6 +89,9 @@ int RunParsed(std::vector<std::string> args) {
   create_cmd->add_option("--level", create.level, "Compression level 0 (fastest) to 9 (smallest); also -0 .. -9")
       ->check(CLI::Range(kMinLevel, kMaxLevel))
       ->default_str(std::to_string(kDefaultLevel));
+  create_cmd->add_option("-j,--jobs", create.jobs, "Files coded at once, each on its own thread; the output is the same")
+      ->check(CLI::Range(1, kMostJobs))
+      ->default_str("one per core");
   AddCommon(*create_cmd, create, true);
 
   ListOptions list;

@@ -27,7 +27,10 @@ struct CreateOptions : CommonOptions {
   bool ask_password = false;
   std::optional<std::string> password_file;
   int level = kDefaultLevel;
+  int jobs = 0; // 0: one per core
 };
+
+inline constexpr int kMostJobs = 256;
 
 struct ReadOptions : CommonOptions {
   std::string archive;

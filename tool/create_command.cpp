@@ -1,7 +1,9 @@
 // vorrin create OUTPUT INPUT...: everything is checked (inputs, names, sizes, program,
 // comment, launch name, password) before the first byte is written.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
@@ -82,6 +84,9 @@ int RunCreate(const CreateOptions& options) {
     PrintWarning(options, "the password holds characters beyond ASCII; the expander takes the bytes its "
                           "console delivers, which depend on the code page there");
   contents.level = options.level;
+  contents.jobs = options.jobs > 0 ? options.jobs
+                                   : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                                                 static_cast<unsigned>(kMostJobs)));
 
   ProgressBar progress(!options.quiet);
   const WriteSummary summary =

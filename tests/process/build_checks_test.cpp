@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,7 +14,7 @@
 
 #include "tests/process/build_check_list.hpp"
 #include "tests/support/files.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace vorrin::test {
 
@@ -51,16 +50,14 @@ bool IsSystemDll(const std::string& name) {
 std::vector<std::string> ImportedDlls(const std::filesystem::path& exe, WindowsMachine machine) {
   const char* objdump = machine == WindowsMachine::I386 ? "i686-w64-mingw32-objdump"
                                                         : "x86_64-w64-mingw32-objdump";
-  TempDir dir("vorrin-objdump");
-  const auto listing = dir.path() / "listing";
-  const std::string command =
-      std::string(objdump) + " -p " + ShellQuote(exe) + " >" + ShellQuote(listing) + " 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    ADD_FAILURE() << command << " failed:\n" << ReadFileBytes(listing);
+  const std::string command = std::string(objdump) + " -p " + ShellQuote(exe);
+  const RunResult run = RunShell(command, std::filesystem::current_path());
+  if (run.exit_code != 0) {
+    ADD_FAILURE() << command << " failed:\n" << run.out << run.err;
     return {};
   }
   std::vector<std::string> dlls;
-  std::istringstream lines(ReadFileBytes(listing));
+  std::istringstream lines(run.out);
   const std::string marker = "DLL Name: ";
   for (std::string line; std::getline(lines, line);) {
     const auto at = line.find(marker);

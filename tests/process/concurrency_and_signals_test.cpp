@@ -3,7 +3,6 @@
 // process in the middle of a member, and a real terminal at the prompts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/process_runner.hpp"
 #include "tests/support/sample_data.hpp"
 
 namespace vorrin::test {
@@ -47,12 +47,10 @@ protected:
     return path;
   }
 
-  // Runs a /bin/sh script in the test's folder; returns what it printed.
+  // Runs a /bin/sh script in the test's folder; returns what it printed, errors last.
   std::string Shell(const std::string& script) {
-    const fs::path out = programs_->path() / "shell.out";
-    const std::string command = "cd " + ShellQuote(Dir()) + " && ( " + script + " ) >" + ShellQuote(out) + " 2>&1";
-    std::system(command.c_str());
-    return ReadFileBytes(out);
+    const RunResult run = RunShell(script, Dir());
+    return run.out + run.err;
   }
 
   std::unique_ptr<TempDir> programs_;

@@ -4,15 +4,14 @@
 // time it got when it was written.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/process_runner.hpp"
 #include "tests/support/sample_data.hpp"
-#include "tests/support/temp_dir.hpp"
 
 namespace vorrin::test {
 namespace {
@@ -22,11 +21,9 @@ constexpr WindowsTime kTicksPerSecond = 10'000'000;
 
 // Read with stat(1) as "seconds.nanoseconds" since 1970; times before 1970 are not asked.
 WindowsTime LastAccessOf(const std::filesystem::path& path) {
-  const TempDir io("vorrin-stat");
-  const auto out = io.path() / "atime";
-  const std::string command = "stat -c %.9X " + ShellQuote(path) + " >" + ShellQuote(out);
-  if (std::system(command.c_str()) != 0) return 0;
-  const std::string text = ReadFileBytes(out);
+  const RunResult run = RunShell("stat -c %.9X " + ShellQuote(path), std::filesystem::current_path());
+  if (run.exit_code != 0) return 0;
+  const std::string& text = run.out;
   const std::size_t point = text.find('.');
   const WindowsTime seconds = std::stoull(text.substr(0, point));
   const WindowsTime nanoseconds = std::stoull(text.substr(point + 1, 9));

@@ -9,7 +9,7 @@
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
-#include "tests/support/wine_prefix.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace vorrin::test {
 namespace {

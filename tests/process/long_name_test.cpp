@@ -7,12 +7,10 @@
 // name of 4095 bytes under that folder's absolute path is beyond what the system takes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/process/extraction_case.hpp"
-#include "tests/support/files.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace vorrin::test {
 namespace {
@@ -59,13 +57,10 @@ std::string Slashed(std::string name) {
 
 class LongName : public ExpanderTest {
 protected:
-  // Runs a shell command in the test folder; returns its standard output.
+  // Runs a shell command in the test folder; returns what it printed, errors last.
   std::string ShellInDir(const std::string& command) {
-    const TempDir io("vorrin-shell");
-    const auto out = io.path() / "out";
-    const std::string line = "cd " + ShellQuote(Dir()) + " && ( " + command + " ) >" + ShellQuote(out) + " 2>&1";
-    std::system(line.c_str());
-    return ReadFileBytes(out);
+    const RunResult run = RunShell(command, Dir());
+    return run.out + run.err;
   }
 
   // Every entry under the test folder but sfx.exe, one "type path" line each, sorted.

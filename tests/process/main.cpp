@@ -14,7 +14,7 @@
 
 #include "tests/process/build_check_list.hpp"
 #include "tests/support/expander_test.hpp"
-#include "tests/support/wine_prefix.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool TakeValue(std::string_view arg, std::string_view name, std::filesystem::pat
   return true;
 }
 
-// Starts or stops the wine session in FOLDER (wine_prefix.hpp); the program's whole run.
+// Starts or stops the wine session in FOLDER (process_runner.hpp); the program's whole run.
 int RunWineSession(std::string_view arg) {
   using namespace vorrin::test;
   std::filesystem::path folder;

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "tests/support/expander_test.hpp"
-#include "tests/support/wine_prefix.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace vorrin::test {
 namespace {

@@ -12,6 +12,11 @@ std::optional<ProcessTestSetup>& ConfiguredSetup() {
   static std::optional<ProcessTestSetup> setup;
   return setup;
 }
+
+const ProcessRunner& SharedRunner() {
+  static const ProcessRunner runner(ConfiguredSetup()->runner);
+  return runner;
+}
 } // namespace
 
 void UseProcessTestSetup(const ProcessTestSetup& setup) { ConfiguredSetup() = setup; }
@@ -49,8 +54,11 @@ SfxFile ExpanderTest::WriteSfx(const SfxPlan& plan) {
 RunResult ExpanderTest::Run(const StandardInput& input) { return RunIn(Dir(), input); }
 
 RunResult ExpanderTest::RunIn(const std::filesystem::path& working_dir, const StandardInput& input) {
-  static const ProcessRunner runner(ConfiguredSetup()->runner);
-  return runner.Run(SfxPath(), working_dir, input);
+  return SharedRunner().Run(SfxPath(), working_dir, input);
+}
+
+RunResult ExpanderTest::RunRedirected(const std::string& redirections, const StandardInput& input) {
+  return RunShell(SharedRunner().Command(SfxPath()) + " " + redirections, Dir(), input);
 }
 
 void ExpanderTest::ExpectRun(const RunResult& result, const std::string& out, int exit_code) {

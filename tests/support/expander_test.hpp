@@ -48,6 +48,9 @@ protected:
   RunResult Run(const StandardInput& input);
   // Runs sfx.exe with another folder (inside the test's folder) as its current directory.
   RunResult RunIn(const std::filesystem::path& working_dir, const StandardInput& input);
+  // Runs sfx.exe in the folder with `redirections` (shell syntax, such as "1<file") applied
+  // to its own streams, over those of a run with `input`.
+  RunResult RunRedirected(const std::string& redirections, const StandardInput& input);
   // The console bytes and the exit code, with standard error shown on a mismatch.
   static void ExpectRun(const RunResult& result, const std::string& out, int exit_code);
 

@@ -1,8 +1,10 @@
 #include "tests/support/files.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace vorrin::test {
 
@@ -23,14 +25,15 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
   WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string ShellQuote(const std::filesystem::path& path) {
-  std::string quoted = "'";
-  for (char c : path.string()) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+std::string AwaitFileLine(const std::filesystem::path& path) {
+  for (int tries = 0; tries < 250; ++tries) {
+    if (std::filesystem::exists(path)) {
+      const std::string text = ReadFileBytes(path);
+      if (!text.empty() && text.back() == '\n') return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  quoted += '\'';
-  return quoted;
+  return "(nothing arrived)";
 }
 
 } // namespace vorrin::test

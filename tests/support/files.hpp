@@ -1,4 +1,4 @@
-// Whole files as bytes, and quoting for the shell commands the tests run.
+// Whole files as bytes, for setting up and checking what a test touched.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// One word for /bin/sh, whatever the path holds: 'path' with every ' written as '\''.
-std::string ShellQuote(const std::filesystem::path& path);
+// Waits, a few seconds at most, for another process to leave a file that ends in a line
+// end; returns its text, or "(nothing arrived)". Not a timing test: only a bounded wait.
+std::string AwaitFileLine(const std::filesystem::path& path);
 
 } // namespace vorrin::test

@@ -21,35 +21,40 @@ std::array<CodeWord, kCodeSymbols> CodeWords(const CodeTree& tree) {
   stack[top++] = {static_cast<std::int16_t>(kRootNode), {}};
   while (top > 0) {
     const Pending p = stack[--top];
-    const CodeNode& node = tree.Nodes()[At(p.node)];
-    if (node.IsLeaf()) {
-      words[At(node.symbol)] = p.path;
+    if (p.node < kCodeSymbols) {
+      words[At(p.node)] = p.path;
       continue;
     }
     for (std::size_t bit = 0; bit < 2; ++bit)
-      stack[top++] = {node.child[bit], {(p.path.bits << 1) | bit, p.path.length + 1}};
+      stack[top++] = {tree.Children()[At(p.node - kCodeSymbols)][bit], {(p.path.bits << 1) | bit, p.path.length + 1}};
   }
   return words;
 }
 
-std::int32_t WalkToSymbol(const CodeTree& tree, BitReader& bits) {
+std::int32_t WalkToSymbol(const CodeTree& tree, ReferenceBitReader& bits) {
   std::int32_t node = kRootNode;
   do {
-    node = tree.Nodes()[At(node)].child[bits.ReadBit()];
-  } while (!tree.Nodes()[At(node)].IsLeaf());
-  return tree.Nodes()[At(node)].symbol;
+    node = tree.Children()[At(node - kCodeSymbols)][bits.ReadBit()];
+  } while (node >= kCodeSymbols);
+  return node;
 }
 
 int BitsTaken(const BitReader& bits) {
-  // The unread bits stand below a marker bit.
-  const int unread = static_cast<int>(std::bit_width(bits.UnreadBits())) - 1;
-  return unread == 0 ? 0 : 8 - unread;
+  // The bits at hand are the rest of the current byte, below whole bytes not yet begun.
+  return (8 - bits.Count() % 8) % 8;
+}
+
+std::array<std::int32_t, kCodeSymbols> ReferenceTree::Ranks() const {
+  std::array<std::int32_t, kCodeSymbols> ranks{};
+  for (int p = 0; p < kCodeSymbols; ++p) ranks[At(sorted_[At(p)])] = p;
+  return ranks;
 }
 
 void ReferenceTree::PlaceLeaves() {
   for (int s = 0; s < kCodeSymbols; ++s) {
-    nodes_[At(s)] = CodeNode{counts_[At(s)], s, {kNoChild, kNoChild}};
-    order_[At(ranks_[At(s)])] = static_cast<std::int16_t>(s);
+    nodes_[At(s)] = CodeNode{counts_[At(s)], s, {CodeNode::kNoChild, CodeNode::kNoChild}};
+    // The symbol whose rank is s.
+    order_[At(s)] = sorted_[At(s)];
   }
 }
 
@@ -70,7 +75,7 @@ void ReferenceTree::SortByWeight() {
 }
 
 void ReferenceTree::TakeRanks() {
-  for (int p = 0; p < kCodeSymbols; ++p) ranks_[At(nodes_[At(order_[At(p)])].symbol)] = p;
+  for (int p = 0; p < kCodeSymbols; ++p) sorted_[At(p)] = static_cast<std::int16_t>(nodes_[At(order_[At(p)])].symbol);
 }
 
 void ReferenceTree::Merge(int n) {
@@ -91,6 +96,7 @@ void ReferenceTree::Merge(int n) {
   const std::int16_t zero = order_[At(n - 1)];
   const std::int16_t one = order_[At(n)];
   nodes_[At(created)] = CodeNode{nodes_[At(zero)].weight + nodes_[At(one)].weight, -1, {zero, one}};
+  children_[At(created - kCodeSymbols)] = {zero, one};
   order_[At(n - 1)] = static_cast<std::int16_t>(created);
 }
 

@@ -8,6 +8,7 @@
 
 #include "decode/bit_reader.hpp"
 #include "decode/code_tree.hpp"
+#include "tests/support/reference_bit_reader.hpp"
 
 namespace vorrin::test {
 
@@ -22,13 +23,28 @@ struct CodeWord {
 std::array<CodeWord, kCodeSymbols> CodeWords(const CodeTree& tree);
 
 // Walks from the root of `tree`, one bit per level, to a leaf, and returns its symbol.
-std::int32_t WalkToSymbol(const CodeTree& tree, BitReader& bits);
+std::int32_t WalkToSymbol(const CodeTree& tree, ReferenceBitReader& bits);
 
 // How many bits of the reader's current byte have been handed out, 0 to 7.
 int BitsTaken(const BitReader& bits);
 
+// A node of the reference build's list.
+struct CodeNode {
+  // A leaf: its symbol's count at the build. An internal node: the sum of its children.
+  // Wider than the counts, so that no sum can overflow.
+  std::int64_t weight = 0;
+  std::int32_t symbol = -1; // leaves only
+  // child[0] is reached by bit 0, child[1] by bit 1; kNoChild in a leaf.
+  NodeChildren child = {kNoChild, kNoChild};
+
+  bool IsLeaf() const { return child[0] == kNoChild; }
+  static constexpr std::int16_t kNoChild = -1;
+};
+
 // A CodeTree that also builds the reference way, and whose counts can be set directly:
-// for checking builds with counts that only a long member would reach.
+// for checking builds with counts that only a long member would reach. Its own build
+// leaves the same state as BuildFast (the sorted symbols, the children of every internal
+// node) and keeps every node's weight besides.
 class ReferenceTree : public CodeTree {
 public:
   // Builds the tree afresh from the counts and the ranks, and updates the ranks.
@@ -56,9 +72,12 @@ public:
   }
 
   const std::array<std::uint32_t, kCodeSymbols>& Counts() const { return counts_; }
-  const std::array<std::int32_t, kCodeSymbols>& Ranks() const { return ranks_; }
+  // Each symbol's rank: its place in the sorted order of the last build.
+  std::array<std::int32_t, kCodeSymbols> Ranks() const;
   // The working list of Build; after a Build its first entry is the root.
   const std::array<std::int16_t, kCodeSymbols>& Order() const { return order_; }
+  // Every node of the last reference Build, with its weight.
+  const std::array<CodeNode, kCodeNodes>& Nodes() const { return nodes_; }
 
 private:
   std::int64_t WeightAt(int place) const {
@@ -66,6 +85,7 @@ private:
   }
 
   std::array<std::int16_t, kCodeSymbols> order_{};
+  std::array<CodeNode, kCodeNodes> nodes_{};
 };
 
 } // namespace vorrin::test

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tests/support/files.hpp"
+#include "tests/support/process_runner.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace vorrin::test {

@@ -1,7 +1,6 @@
 #include "tests/support/temp_dir.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <system_error>
 
@@ -24,6 +23,15 @@ TempDir::TempDir(const std::string& tag) {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+WorkingDir::WorkingDir(const std::string& tag) : dir_(tag), previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir_.path());
+}
+
+WorkingDir::~WorkingDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
 }
 
 } // namespace vorrin::test

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "tests/support/file_text.hpp"
+#include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/tool_run.hpp"
-#include "tests/support/file_tree.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +29,12 @@ TEST_P(CreateFaultTest, RefusesBeforeWritingAnything) {
   const CreateFault& c = GetParam();
   TempDir work;
   fs::create_directory(work.path() / "tree");
-  WriteFileText(work.path() / "tree" / "a.txt", "a");
-  if (c.file) WriteFileText(work.path() / "tree" / c.file, "x");
-  WriteFileText(work.path() / "empty-password", "\n");
+  WriteFileBytes(work.path() / "tree" / "a.txt", "a");
+  if (c.file) WriteFileBytes(work.path() / "tree" / c.file, "x");
+  WriteFileBytes(work.path() / "empty-password", "\n");
   const auto before = FilesUnder(work.path());
-  const Outcome outcome = RunTool(std::string("create out.exe ") + c.arguments, work.path());
-  EXPECT_EQ(outcome.code, 2);
+  const RunResult outcome = RunTool(std::string("create out.exe ") + c.arguments, work.path());
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err.rfind(std::string("vorrin: ") + c.message, 0), 0u) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(FilesUnder(work.path()), before);
@@ -81,20 +81,20 @@ TEST_P(CreateWarningTest, PacksTheRestAndSaysWhy) {
   const CreateWarning& c = GetParam();
   TempDir work;
   fs::create_directory(work.path() / "tree");
-  WriteFileText(work.path() / "tree" / "a.txt", "a");
-  WriteFileText(work.path() / "pw", "s\xc3\xa9same\n");
+  WriteFileBytes(work.path() / "tree" / "a.txt", "a");
+  WriteFileBytes(work.path() / "pw", "s\xc3\xa9same\n");
   c.prepare(work.path() / "tree");
   const std::string command = std::string("create out.exe tree --stub native ") + c.arguments;
-  const Outcome told = RunTool(command, work.path());
-  EXPECT_EQ(told.code, 0) << told.err;
+  const RunResult told = RunTool(command, work.path());
+  EXPECT_EQ(told.exit_code, 0) << told.err;
   EXPECT_NE(told.err.find(std::string("vorrin: warning: ") + c.warning), std::string::npos) << told.err;
-  const Outcome listed = RunTool("list out.exe --password-file pw", work.path());
-  EXPECT_EQ(listed.code, 0) << listed.err;
+  const RunResult listed = RunTool("list out.exe --password-file pw", work.path());
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
   EXPECT_NE(listed.out.find("tree\\a.txt"), std::string::npos) << listed.out;
 
   fs::remove(work.path() / "out.exe");
-  const Outcome quiet = RunTool(command + " -q", work.path());
-  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  const RunResult quiet = RunTool(command + " -q", work.path());
+  EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
   EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CreateStub, MissingProgramSaysHowToBuildIt) {
   TempDir work;
   fs::copy_file(ToolPath(), work.path() / "vorrin");
-  WriteFileText(work.path() / "a.txt", "a");
+  WriteFileBytes(work.path() / "a.txt", "a");
   for (const char* stub : {"native", "win32", "win64"}) {
-    const Outcome outcome = RunShell("./vorrin create out.exe a.txt --stub " + std::string(stub), work.path());
-    EXPECT_EQ(outcome.code, 2);
+    const RunResult outcome = RunShell("./vorrin create out.exe a.txt --stub " + std::string(stub), work.path());
+    EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_NE(outcome.err.find(std::string("expander is not built")), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(std::string("cmake --preset ") + stub + " && cmake --build --preset " + stub),
               std::string::npos)
@@ -131,10 +131,10 @@ TEST(CreateStub, ProgramIsFoundInTheInstallTree) {
   fs::create_directories(prefix.path() / "share" / "vorrin");
   fs::copy_file(ToolPath(), prefix.path() / "bin" / "vorrin");
   fs::copy_file(ExpanderPath(), prefix.path() / "share" / "vorrin" / "expander");
-  WriteFileText(prefix.path() / "a.txt", "a");
-  const Outcome outcome = RunShell("bin/vorrin create out.exe a.txt --stub native -q", prefix.path());
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  const Outcome listed = RunShell("bin/vorrin list out.exe", prefix.path());
+  WriteFileBytes(prefix.path() / "a.txt", "a");
+  const RunResult outcome = RunShell("bin/vorrin create out.exe a.txt --stub native -q", prefix.path());
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  const RunResult listed = RunShell("bin/vorrin list out.exe", prefix.path());
   EXPECT_NE(listed.out.find("(at byte " + std::to_string(fs::file_size(ExpanderPath())) + " of"), std::string::npos)
       << listed.out;
 }

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/archive_body.hpp"
-#include "tests/support/file_text.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/sample_data.hpp"
 #include "tests/support/sfx_builder.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -16,7 +16,7 @@ namespace vorrin::test {
 namespace {
 
 std::vector<std::uint8_t> Expander() {
-  const std::string bytes = ReadFileText(ExpanderPath());
+  const std::string bytes = ReadFileBytes(ExpanderPath());
   return {bytes.begin(), bytes.end()};
 }
 
@@ -47,20 +47,20 @@ class ExpanderFixtureTest : public ::testing::Test {
 protected:
   void Write(const SfxPlan& plan) {
     const SfxFile file = BuildSfx(Expander(), plan);
-    WriteFileText(dir.path() / "sfx.exe", std::string(file.bytes.begin(), file.bytes.end()));
+    WriteFileBytes(dir.path() / "sfx.exe", std::string(file.bytes.begin(), file.bytes.end()));
   }
-  Outcome Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
+  RunResult Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
 
   TempDir dir;
 };
 
 TEST_F(ExpanderFixtureTest, ListsAndTestsWhatTheExpanderTakes) {
   Write(FixturePlan());
-  const Outcome tested = Tool("test sfx.exe");
-  EXPECT_EQ(tested.code, 0) << tested.err;
+  const RunResult tested = Tool("test sfx.exe");
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
 
-  const Outcome listed = Tool("list sfx.exe --json");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  const RunResult listed = Tool("list sfx.exe --json");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const nlohmann::json j = nlohmann::json::parse(listed.out);
   std::vector<std::string> names;
   for (const auto& m : j["members"]) names.push_back(m["name"]);
@@ -73,9 +73,9 @@ TEST_F(ExpanderFixtureTest, TestsAProtectedFixtureWithItsPassword) {
   SfxPlan plan = FixturePlan();
   plan.password = "abcde";
   Write(plan);
-  WriteFileText(dir.path() / "pw", "abcde\n");
-  const Outcome tested = Tool("test sfx.exe --password-file pw");
-  EXPECT_EQ(tested.code, 0) << tested.err;
+  WriteFileBytes(dir.path() / "pw", "abcde\n");
+  const RunResult tested = Tool("test sfx.exe --password-file pw");
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
 }
 
 struct FaultCase {
@@ -92,8 +92,8 @@ TEST_P(ExpanderFixtureFaultTest, RefusesWhatTheExpanderRefuses) {
   SfxPlan plan = FixturePlan();
   plan.faults = GetParam().faults;
   Write(plan);
-  const Outcome tested = Tool("test sfx.exe");
-  EXPECT_NE(tested.code, 0);
+  const RunResult tested = Tool("test sfx.exe");
+  EXPECT_NE(tested.exit_code, 0);
   EXPECT_NE(tested.err.find(GetParam().message), std::string::npos) << tested.err;
 }
 

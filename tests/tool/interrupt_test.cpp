@@ -33,7 +33,7 @@ TEST_P(InterruptTest, CreateLeavesNoTemporary) {
   TempDir work;
   // Large enough that the smallest level is still busy when its temporary appears.
   WriteFileBytes(work.path() / "big.txt", SampleData(DataKind::Text, 24u << 20, 7));
-  const std::string script = Quoted(ToolPath()) + " create out.exe big.txt --stub native -9 -q & pid=$!\n"
+  const std::string script = ShellQuote(ToolPath()) + " create out.exe big.txt --stub native -9 -q & pid=$!\n"
                              "i=0\n"
                              "while ! ls .~vorrin*.tmp >/dev/null 2>&1 && [ $i -lt 3000 ]; do\n"
                              "  sleep 0.01; i=$((i+1))\n"
@@ -41,7 +41,7 @@ TEST_P(InterruptTest, CreateLeavesNoTemporary) {
                              "kill -" + std::string(c.signal) + " $pid\n"
                              "wait $pid\n"
                              "echo $?\n";
-  const Outcome outcome = RunShell("sh -c " + Quoted(script), work.path());
+  const RunResult outcome = RunShell("sh -c " + ShellQuote(script), work.path());
   EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;
   EXPECT_EQ(NamesIn(work.path()), std::set<std::string>{"big.txt"});
 }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/file_text.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
@@ -50,13 +50,13 @@ TEST_P(ListMemoryTest, MillionMembersUnderAMemoryLimit) {
 #endif
   constexpr std::size_t kMembers = 1000000;
   TempDir dir;
-  WriteFileText(dir.path() / "in.exe", BuildArchive(ManyFolders(kMembers - 1)));
+  WriteFileBytes(dir.path() / "in.exe", BuildArchive(ManyFolders(kMembers - 1)));
   // The address space of the whole process, in KiB.
   const std::string limit = "ulimit -v 24000; ";
-  const Outcome outcome = RunShell(
-      limit + "(" + Quoted(ToolPath()) + " list in.exe " + GetParam().options + "; echo $? >code) | wc -l",
+  const RunResult outcome = RunShell(
+      limit + "(" + ShellQuote(ToolPath()) + " list in.exe " + GetParam().options + "; echo $? >code) | wc -l",
       dir.path());
-  EXPECT_EQ(ReadFileText(dir.path() / "code"), "0\n") << outcome.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "code"), "0\n") << outcome.err;
   EXPECT_EQ(outcome.out, std::to_string(kMembers + GetParam().lines) + "\n") << outcome.err;
 }
 
@@ -73,17 +73,17 @@ TEST(ListDamage, RowsReadBeforeTheDamageStay) {
   plan.members = {{"first\\.", "", {}}, {"big.bin", Incompressible(10000), {}}};
   std::string file = BuildArchive(plan);
   file.back() ^= 0x01; // the check of the last block
-  WriteFileText(dir.path() / "in.exe", file);
+  WriteFileBytes(dir.path() / "in.exe", file);
 
-  const Outcome text = RunTool("list in.exe", dir.path());
-  EXPECT_EQ(text.code, 1);
+  const RunResult text = RunTool("list in.exe", dir.path());
+  EXPECT_EQ(text.exit_code, 1);
   EXPECT_NE(text.out.find("Password: no\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("  first\\\n"), std::string::npos) << text.out;
   EXPECT_EQ(text.out.find("big.bin"), std::string::npos) << text.out;
   EXPECT_EQ(text.err.rfind("vorrin: in.exe: block ", 0), 0u) << text.err;
 
-  const Outcome json = RunTool("list in.exe --json", dir.path());
-  EXPECT_EQ(json.code, 1);
+  const RunResult json = RunTool("list in.exe --json", dir.path());
+  EXPECT_EQ(json.exit_code, 1);
   EXPECT_NE(json.out.find(R"({"folder":true,"name":"first\\"})"), std::string::npos) << json.out;
   EXPECT_FALSE(nlohmann::json::accept(json.out)) << json.out;
   EXPECT_EQ(json.err, text.err);

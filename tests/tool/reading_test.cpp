@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/file_text.hpp"
+#include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
-#include "tests/support/file_tree.hpp"
 
 namespace fs = std::filesystem;
 
@@ -51,17 +51,17 @@ HandArchive Protected() {
 
 class ReadingTest : public ::testing::Test {
 protected:
-  void Write(const HandArchive& plan) { WriteFileText(dir.path() / "in.exe", BuildArchive(plan)); }
-  Outcome Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
+  void Write(const HandArchive& plan) { WriteFileBytes(dir.path() / "in.exe", BuildArchive(plan)); }
+  RunResult Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
 
   TempDir dir;
 };
 
 TEST_F(ReadingTest, ListJsonGivesEverythingBack) {
   Write(Protected());
-  WriteFileText(dir.path() / "pw", "secret\r\n");
-  const Outcome listed = Tool("list in.exe --json --password-file pw");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  WriteFileBytes(dir.path() / "pw", "secret\r\n");
+  const RunResult listed = Tool("list in.exe --json --password-file pw");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const nlohmann::json j = nlohmann::json::parse(listed.out);
   EXPECT_EQ(j["comment"], "Read me first");
   EXPECT_EQ(j["launch"], "docs\\setup.exe");
@@ -84,8 +84,8 @@ TEST_F(ReadingTest, ListJsonGivesEverythingBack) {
 
 TEST_F(ReadingTest, ListTextShowsPreambleAndRows) {
   Write(Sample());
-  const Outcome listed = Tool("list in.exe");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  const RunResult listed = Tool("list in.exe");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   for (const char* expected : {"Comment:  Read me first\n", "Launch:   docs\\setup.exe\n", "Password: no\n",
                                "  docs\\\n", "  10000  2012-12-14 23:06:40  ", "  docs\\a.txt\n",
                                "  caf\xC3\xA9.txt\n"})
@@ -99,10 +99,10 @@ TEST_F(ReadingTest, HostileTextIsShownHarmlessly) {
   a.comment = "line one\r\nline two\x1b[2J";
   a.members = {{"a\x1b]0;owned\x07.txt", "x", {}}};
   Write(a);
-  const Outcome listed = Tool("list in.exe");
-  const Outcome tested = Tool("test in.exe -v");
-  ASSERT_EQ(listed.code, 0) << listed.err;
-  ASSERT_EQ(tested.code, 0) << tested.err;
+  const RunResult listed = Tool("list in.exe");
+  const RunResult tested = Tool("test in.exe -v");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  ASSERT_EQ(tested.exit_code, 0) << tested.err;
   EXPECT_NE(listed.out.find("Comment:  line one\nline two\\x1B[2J\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("  a\\x1B]0;owned\\x07.txt\n"), std::string::npos) << listed.out;
   EXPECT_NE(tested.out.find("a\\x1B]0;owned\\x07.txt"), std::string::npos) << tested.out;
@@ -112,8 +112,8 @@ TEST_F(ReadingTest, HostileTextIsShownHarmlessly) {
 
 TEST_F(ReadingTest, ListWithoutPasswordShowsOnlyThePreamble) {
   Write(Protected());
-  const Outcome listed = Tool("list in.exe --json");
-  EXPECT_EQ(listed.code, 2);
+  const RunResult listed = Tool("list in.exe --json");
+  EXPECT_EQ(listed.exit_code, 2);
   EXPECT_NE(listed.err.find("listed only with its password"), std::string::npos) << listed.err;
   const nlohmann::json j = nlohmann::json::parse(listed.out);
   EXPECT_EQ(j["password"], true);
@@ -128,13 +128,13 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
   HandArchive plan = Sample();
   plan.length_record = GetParam();
   Write(plan);
-  const Outcome tested = Tool("test in.exe");
-  EXPECT_EQ(tested.code, 0) << tested.err;
+  const RunResult tested = Tool("test in.exe");
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
   EXPECT_EQ(tested.out, "in.exe: OK (4 files, 1 folders, 10024 bytes)\n");
-  const Outcome extracted = Tool("extract in.exe -C out -q");
-  ASSERT_EQ(extracted.code, 0) << extracted.err;
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "docs" / "a.txt"), plan.members[1].contents);
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "caf\xC3\xA9.txt"), plan.members[4].contents);
+  const RunResult extracted = Tool("extract in.exe -C out -q");
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "a.txt"), plan.members[1].contents);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "caf\xC3\xA9.txt"), plan.members[4].contents);
   EXPECT_EQ(fs::file_size(dir.path() / "out" / "docs" / "b.txt"), 0u);
 }
 
@@ -165,11 +165,11 @@ TEST_P(ReadFaultTest, TestAndExtractReportItAndLeaveNoFile) {
   c.build(plan);
   std::string file = BuildArchive(plan);
   c.damage(file);
-  WriteFileText(dir.path() / "in.exe", file);
-  WriteFileText(dir.path() / "wrong", "Secret\n");
+  WriteFileBytes(dir.path() / "in.exe", file);
+  WriteFileBytes(dir.path() / "wrong", "Secret\n");
   for (const std::string command : {"test in.exe ", "extract in.exe -C out "}) {
-    const Outcome outcome = Tool(command + c.options);
-    EXPECT_EQ(outcome.code, c.code) << command << outcome.err;
+    const RunResult outcome = Tool(command + c.options);
+    EXPECT_EQ(outcome.exit_code, c.code) << command << outcome.err;
     EXPECT_EQ(outcome.err.rfind("vorrin: in.exe: " + std::string(c.message), 0), 0u) << command << outcome.err;
   }
   EXPECT_TRUE(FilesUnder(dir.path() / "out").empty());
@@ -216,11 +216,11 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   HandArchive plan;
   plan.members = {{"first.txt", "first", {}}, {c.name, "escape", {}}};
   Write(plan);
-  const Outcome outcome = Tool("extract in.exe -C out/inner");
-  EXPECT_EQ(outcome.code, 2);
+  const RunResult outcome = Tool("extract in.exe -C out/inner");
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "vorrin: in.exe: member " + std::string(c.name) + ": refused: the name " + c.reason + "\n");
   EXPECT_EQ(FilesUnder(dir.path()), (std::map<std::string, std::string>{
-                                        {"in.exe", ReadFileText(dir.path() / "in.exe")},
+                                        {"in.exe", ReadFileBytes(dir.path() / "in.exe")},
                                         {"out/inner/first.txt", "first"}}));
 }
 
@@ -259,9 +259,9 @@ TEST_P(ForeignCodePageTest, IsRefusedAsAnArgument) {
   plan.members = {{c.name, "escape", {}}};
   Write(plan);
   fs::create_directories(dir.path() / "x" / "y");
-  const Outcome outcome = RunTool("extract ../../in.exe --name-encoding " + std::string(c.code_page),
+  const RunResult outcome = RunTool("extract ../../in.exe --name-encoding " + std::string(c.code_page),
                                   dir.path() / "x" / "y");
-  EXPECT_EQ(outcome.code, 2);
+  EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "vorrin: name encoding '" + std::string(c.code_page) +
                              "' cannot be used: the folder separators, '.', ':' and the digits and letters "
                              "of ASCII are not themselves in it\n");
@@ -291,11 +291,11 @@ class ExistingFileTest : public ReadingTest, public ::testing::WithParamInterfac
 
 TEST_P(ExistingFileTest, FollowsTheChoice) {
   Write(Sample());
-  ASSERT_EQ(Tool("extract in.exe -C out").code, 0);
-  WriteFileText(dir.path() / "out" / "docs" / "b.txt", "changed");
-  const Outcome again = Tool(std::string("extract in.exe -C out ") + GetParam().options);
-  EXPECT_EQ(again.code, GetParam().code) << again.err;
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
+  ASSERT_EQ(Tool("extract in.exe -C out").exit_code, 0);
+  WriteFileBytes(dir.path() / "out" / "docs" / "b.txt", "changed");
+  const RunResult again = Tool(std::string("extract in.exe -C out ") + GetParam().options);
+  EXPECT_EQ(again.exit_code, GetParam().code) << again.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
   if (GetParam().code != 0) {
     EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\a.txt: out/docs/a.txt exists "
                          "(use --overwrite or --skip-existing)\n");
@@ -314,14 +314,14 @@ INSTANTIATE_TEST_SUITE_P(Choices, ExistingFileTest,
 // stops at it with an error that names it, and leaves no temporary.
 TEST_F(ReadingTest, OverwriteStopsAtAReadOnlyFile) {
   Write(Sample());
-  ASSERT_EQ(Tool("extract in.exe -C out -q").code, 0);
+  ASSERT_EQ(Tool("extract in.exe -C out -q").exit_code, 0);
   const fs::path kept = dir.path() / "out" / "docs" / "b.txt";
-  WriteFileText(kept, "read-only");
+  WriteFileBytes(kept, "read-only");
   fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Outcome again = Tool("extract in.exe -C out --overwrite -q");
-  EXPECT_EQ(again.code, 2);
+  const RunResult again = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(again.exit_code, 2);
   EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\b.txt: out/docs/b.txt is read-only: not replaced\n");
-  EXPECT_EQ(ReadFileText(kept), "read-only");
+  EXPECT_EQ(ReadFileBytes(kept), "read-only");
   for (const auto& [name, contents] : FilesUnder(dir.path() / "out"))
     EXPECT_EQ(name.find(".~vorrin"), std::string::npos) << name;
 }
@@ -333,16 +333,16 @@ TEST_F(ReadingTest, OverwriteQuestionShowsTheNameHarmlessly) {
   HandArchive a;
   a.members = {{"a\x1b]0;owned\x07\x1b[2J.txt", "first", {}}, {"a\x1b]0;owned\x07\x1b[2J.txt", "second", {}}};
   Write(a);
-  WriteFileText(dir.path() / "answers", "n\n");
-  WriteFileText(dir.path() / "run", "#!/bin/sh\nexec " + Quoted(ToolPath()) + " extract in.exe -C out -q\n");
+  WriteFileBytes(dir.path() / "answers", "n\n");
+  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ShellQuote(ToolPath()) + " extract in.exe -C out -q\n");
   fs::permissions(dir.path() / "run", fs::perms::owner_all);
-  const Outcome run = RunShell("python3 " + Quoted(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+  const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
                                    " ./run . answers shown 60",
                                dir.path());
   EXPECT_EQ(run.out, "0\n") << run.err;
-  EXPECT_EQ(ReadFileText(dir.path() / "shown"),
+  EXPECT_EQ(ReadFileBytes(dir.path() / "shown"),
             "out/a\\x1B]0;owned\\x07\\x1B[2J.txt exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ");
-  EXPECT_EQ(ReadFileText(dir.path() / "out" / "a\x1b]0;owned\x07\x1b[2J.txt"), "first");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "a\x1b]0;owned\x07\x1b[2J.txt"), "first");
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "tests/support/file_text.hpp"
-#include "tests/support/temp_dir.hpp"
-#include "tests/support/wine_prefix.hpp"
-#include "tests/tool/tool_run.hpp"
 #include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/process_runner.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tool/tool_run.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +23,11 @@ void MakeTree(const fs::path& root) {
   fs::create_directories(root / "sub" / "deeper");
   fs::create_directories(root / "empty folder");
   fs::create_directories(root / "\xC3\x84rger");
-  WriteFileText(root / "a.txt", "hello\n");
-  WriteFileText(root / "empty.txt", "");
-  WriteFileText(root / "sub" / "deeper" / "c.txt", "three levels down");
-  WriteFileText(root / "na\xC3\xAFve caf\xC3\xA9.txt", "accents");
-  WriteFileText(root / "\xC3\x84rger" / "\xC3\xBC.txt", "umlaut");
+  WriteFileBytes(root / "a.txt", "hello\n");
+  WriteFileBytes(root / "empty.txt", "");
+  WriteFileBytes(root / "sub" / "deeper" / "c.txt", "three levels down");
+  WriteFileBytes(root / "na\xC3\xAFve caf\xC3\xA9.txt", "accents");
+  WriteFileBytes(root / "\xC3\x84rger" / "\xC3\xBC.txt", "umlaut");
   std::string big;
   std::uint32_t seed = 12345;
   while (big.size() < 300000) {
@@ -35,7 +35,7 @@ void MakeTree(const fs::path& root) {
     if (seed % 3 == 0) big += "a line that repeats now and then, ";
     else big += static_cast<char>(seed >> 24);
   }
-  WriteFileText(root / "sub" / "big file.bin", big);
+  WriteFileBytes(root / "sub" / "big file.bin", big);
   // Distinct last-write times in the past, exact to the 100 ns that the format keeps.
   const auto base = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) -
                     std::chrono::hours(5000);
@@ -62,23 +62,22 @@ TEST_P(RoundTripTest, GivesBackTheSameTree) {
   const RoundTrip& c = GetParam();
   TempDir work;
   MakeTree(work.path() / "tree");
-  WriteFileText(work.path() / "pw", "secret\n");
-  const Outcome made = RunTool("create out.exe tree --stub native -q " + std::string(c.create_options), work.path());
-  ASSERT_EQ(made.code, 0) << made.err;
+  WriteFileBytes(work.path() / "pw", "secret\n");
+  const RunResult made = RunTool("create out.exe tree --stub native -q " + std::string(c.create_options), work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   EXPECT_EQ(made.out + made.err, ""); // -q: nothing but errors
 
   fs::create_directory(work.path() / "unpacked");
-  Outcome unpacked;
+  RunResult unpacked;
   if (c.unpacker == Unpacker::Expander) {
     // The expander reads its password up to a carriage return.
-    WriteFileText(work.path() / "answer", "secret\r\n");
-    unpacked = RunShell(Quoted((work.path() / "out.exe").string()), work.path() / "unpacked",
-                        Quoted((work.path() / "answer").string()));
+    unpacked = RunShell(ShellQuote(work.path() / "out.exe"), work.path() / "unpacked",
+                        "secret\r\n");
   } else {
     unpacked = RunTool("extract out.exe -C unpacked -q" + std::string(c.password ? " --password-file pw" : ""),
                        work.path());
   }
-  ASSERT_EQ(unpacked.code, 0) << unpacked.out << unpacked.err;
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.out << unpacked.err;
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
@@ -102,12 +101,12 @@ TEST(WindowsRoundTrip, Win64ExpanderGivesBackTheSameTree) {
   (void)environment;
   TempDir work;
   MakeTree(work.path() / "tree");
-  const Outcome made = RunTool("create out.exe tree --stub win64 -q", work.path());
-  ASSERT_EQ(made.code, 0) << made.err;
+  const RunResult made = RunTool("create out.exe tree --stub win64 -q", work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   fs::create_directory(work.path() / "unpacked");
-  const Outcome unpacked = RunShell(WinePrefix::Shared().Environment() + kWineLoader + " ../out.exe",
+  const RunResult unpacked = RunShell(WinePrefix::Shared().Environment() + kWineLoader + " ../out.exe",
                                     work.path() / "unpacked");
-  ASSERT_EQ(unpacked.code, 0) << unpacked.out << unpacked.err;
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.out << unpacked.err;
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
@@ -115,20 +114,39 @@ TEST(Create, SameInputsGiveTheSameBytes) {
   TempDir work;
   MakeTree(work.path() / "tree");
   for (const char* output : {"one.exe", "two.exe"})
-    ASSERT_EQ(RunTool("create " + std::string(output) + " tree --stub native --comment hi", work.path()).code, 0);
-  EXPECT_EQ(ReadFileText(work.path() / "one.exe"), ReadFileText(work.path() / "two.exe"));
+    ASSERT_EQ(RunTool("create " + std::string(output) + " tree --stub native --comment hi", work.path()).exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(work.path() / "one.exe"), ReadFileBytes(work.path() / "two.exe"));
+}
+
+// Files coded on several threads are written in member order, exactly as on one; a file
+// larger than the input window comes back whole.
+TEST(Create, SameBytesForEveryNumberOfThreads) {
+  TempDir work;
+  MakeTree(work.path() / "tree");
+  std::string large;
+  for (int line = 0; large.size() < 2600000; ++line) large += "line " + std::to_string(line * 7919 % 100003) + "\n";
+  WriteFileBytes(work.path() / "tree" / "sub" / "large.txt", large);
+  for (const char* jobs : {"1", "2", "3"})
+    ASSERT_EQ(RunTool("create " + std::string(jobs) + ".exe tree --stub native -q -j " + jobs, work.path()).exit_code, 0);
+  const std::string one = ReadFileBytes(work.path() / "1.exe");
+  EXPECT_TRUE(ReadFileBytes(work.path() / "2.exe") == one);
+  EXPECT_TRUE(ReadFileBytes(work.path() / "3.exe") == one);
+  fs::create_directory(work.path() / "unpacked");
+  const RunResult unpacked = RunTool("extract 2.exe -C unpacked -q", work.path());
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
 TEST(Create, StoresPathsMadeRelativeWithBackslashes) {
   TempDir work;
   MakeTree(work.path() / "tree");
   const fs::path absolute = work.path() / "tree" / "a.txt";
-  const Outcome made =
-      RunTool("create out.exe ./tree/../tree/sub/deeper " + Quoted(absolute.string()) + " --stub native", work.path());
-  ASSERT_EQ(made.code, 0) << made.err;
+  const RunResult made =
+      RunTool("create out.exe ./tree/../tree/sub/deeper " + ShellQuote(absolute.string()) + " --stub native", work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   std::string without_root = absolute.relative_path().string();
   std::replace(without_root.begin(), without_root.end(), '/', '\\');
-  const Outcome listed = RunTool("list out.exe", work.path());
+  const RunResult listed = RunTool("list out.exe", work.path());
   EXPECT_NE(listed.out.find("  tree\\sub\\deeper\\\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("  tree\\sub\\deeper\\c.txt\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("  " + without_root + "\n"), std::string::npos) << listed.out;

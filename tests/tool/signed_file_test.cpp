@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/file_text.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/file_tree.hpp"
 #include "tests/support/signing.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -25,16 +25,16 @@ protected:
     if (!fs::exists(fs::path(ToolPath()).parent_path() / ".." / "win32" / "expander.exe"))
       GTEST_SKIP() << "needs the win32 preset's build";
     fs::create_directories(dir.path() / "tree" / "sub");
-    WriteFileText(dir.path() / "tree" / "a.txt", "first");
-    WriteFileText(dir.path() / "tree" / "sub" / "b.txt", "second");
+    WriteFileBytes(dir.path() / "tree" / "a.txt", "first");
+    WriteFileBytes(dir.path() / "tree" / "sub" / "b.txt", "second");
   }
 
-  Outcome Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
+  RunResult Tool(const std::string& arguments) { return RunTool(arguments, dir.path()); }
 
   // Made with the shipped expander, then signed.
   void CreateSigned() {
-    const Outcome made = Tool("create plain.exe tree --stub win32 --comment signed -q");
-    ASSERT_EQ(made.code, 0) << made.err;
+    const RunResult made = Tool("create plain.exe tree --stub win32 --comment signed -q");
+    ASSERT_EQ(made.exit_code, 0) << made.err;
     SignFile(dir.path() / "plain.exe", dir.path() / "signed.exe");
   }
 
@@ -46,9 +46,9 @@ std::string Members(const std::string& listing) { return listing.substr(listing.
 
 TEST_F(SignedFileTool, ListsTestsAndExtractsLikeTheUnsignedFile) {
   CreateSigned();
-  const Outcome plain = Tool("list plain.exe");
-  const Outcome listed = Tool("list signed.exe");
-  ASSERT_EQ(listed.code, 0) << listed.err;
+  const RunResult plain = Tool("list plain.exe");
+  const RunResult listed = Tool("list signed.exe");
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const std::string signed_line = "Signed:   yes\n";
   const auto at = listed.out.find(signed_line);
   ASSERT_NE(at, std::string::npos) << listed.out;
@@ -56,19 +56,19 @@ TEST_F(SignedFileTool, ListsTestsAndExtractsLikeTheUnsignedFile) {
   without.erase(at, signed_line.size());
   EXPECT_EQ(Members(without), Members(plain.out));
 
-  const Outcome tested = Tool("test signed.exe");
-  EXPECT_EQ(tested.code, 0) << tested.err;
-  const Outcome extracted = Tool("extract signed.exe -C out -q");
-  ASSERT_EQ(extracted.code, 0) << extracted.err;
+  const RunResult tested = Tool("test signed.exe");
+  EXPECT_EQ(tested.exit_code, 0) << tested.err;
+  const RunResult extracted = Tool("extract signed.exe -C out -q");
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
   EXPECT_EQ(ReadTree(dir.path() / "out" / "tree", {}), ReadTree(dir.path() / "tree", {}));
 }
 
 TEST_F(SignedFileTool, AByteAfterTheSignatureLeavesNoArchive) {
   CreateSigned();
-  WriteFileText(dir.path() / "signed.exe", ReadFileText(dir.path() / "signed.exe") + std::string(1, '\0'));
+  WriteFileBytes(dir.path() / "signed.exe", ReadFileBytes(dir.path() / "signed.exe") + std::string(1, '\0'));
   for (const char* command : {"list signed.exe", "test signed.exe"}) {
-    const Outcome refused = Tool(command);
-    EXPECT_EQ(refused.code, 1) << command;
+    const RunResult refused = Tool(command);
+    EXPECT_EQ(refused.exit_code, 1) << command;
     EXPECT_NE(refused.err.find("the file is longer than its archive"), std::string::npos) << refused.err;
   }
 }
@@ -76,16 +76,16 @@ TEST_F(SignedFileTool, AByteAfterTheSignatureLeavesNoArchive) {
 TEST_F(SignedFileTool, CreateLeavesTheExpandersSignatureOutAndSaysSo) {
   const fs::path expander = fs::path(ToolPath()).parent_path() / ".." / "win32" / "expander.exe";
   SignFile(expander, dir.path() / "signed-expander.exe");
-  const Outcome plain = Tool("create plain.exe tree --stub win32");
-  const Outcome made = Tool("create out.exe tree --stub signed-expander.exe");
-  ASSERT_EQ(made.code, 0) << made.err;
+  const RunResult plain = Tool("create plain.exe tree --stub win32");
+  const RunResult made = Tool("create out.exe tree --stub signed-expander.exe");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   EXPECT_NE(made.err.find("signed-expander.exe: the expander is signed; its signature is left out"),
             std::string::npos)
       << made.err;
   // The same file as with the unsigned expander, but for the header's checksum, which
   // the signing tool wrote anew and nothing reads.
-  std::string with = ReadFileText(dir.path() / "out.exe");
-  std::string without = ReadFileText(dir.path() / "plain.exe");
+  std::string with = ReadFileBytes(dir.path() / "out.exe");
+  std::string without = ReadFileBytes(dir.path() / "plain.exe");
   ASSERT_EQ(with.size(), without.size());
   const std::size_t checksum = static_cast<unsigned char>(without[0x3C]) +
                                256u * static_cast<unsigned char>(without[0x3D]) + 24 + 64;

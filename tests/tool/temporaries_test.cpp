@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_text.hpp"
 #include "tests/support/file_tree.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
@@ -44,8 +44,8 @@ protected:
   void SetUp() override {
     HandArchive plan;
     plan.members = {{"f.bin", contents, {}}};
-    WriteFileText(dir.path() / "in.exe", BuildArchive(plan));
-    WriteFileText(dir.path() / "f.bin", contents);
+    WriteFileBytes(dir.path() / "in.exe", BuildArchive(plan));
+    WriteFileBytes(dir.path() / "f.bin", contents);
     fs::create_directory(dir.path() / "out");
   }
 
@@ -57,14 +57,14 @@ protected:
 // is left as it is: the run takes the next free name.
 TEST_P(TemporaryTest, NamesTakenAlreadyAreLeftAlone) {
   const fs::path out = dir.path() / "out";
-  WriteFileText(out / ".~vorrin0.tmp", "planted");
-  WriteFileText(dir.path() / "outside.txt", "outside");
+  WriteFileBytes(out / ".~vorrin0.tmp", "planted");
+  WriteFileBytes(dir.path() / "outside.txt", "outside");
   fs::create_symlink("../outside.txt", out / ".~vorrin1.tmp");
-  const Outcome outcome = RunTool(GetParam().command, dir.path());
-  ASSERT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(ReadFileText(out / ".~vorrin0.tmp"), "planted");
+  const RunResult outcome = RunTool(GetParam().command, dir.path());
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(ReadFileBytes(out / ".~vorrin0.tmp"), "planted");
   EXPECT_EQ(fs::read_symlink(out / ".~vorrin1.tmp"), "../outside.txt");
-  EXPECT_EQ(ReadFileText(dir.path() / "outside.txt"), "outside");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "outside.txt"), "outside");
   EXPECT_FALSE(fs::exists(out / ".~vorrin2.tmp"));
   EXPECT_TRUE(fs::exists(dir.path() / GetParam().target));
 }
@@ -72,12 +72,12 @@ TEST_P(TemporaryTest, NamesTakenAlreadyAreLeftAlone) {
 // A write past the file-size limit fails like any other write: the old file stays whole
 // and the temporary goes.
 TEST_P(TemporaryTest, FileSizeLimitLeavesTheOldFileAndNoTemporary) {
-  WriteFileText(dir.path() / GetParam().target, "old");
-  const Outcome outcome =
-      RunShell("ulimit -f 64; " + Quoted(ToolPath()) + " " + GetParam().command, dir.path());
-  EXPECT_EQ(outcome.code, 2) << outcome.err;
+  WriteFileBytes(dir.path() / GetParam().target, "old");
+  const RunResult outcome =
+      RunShell("ulimit -f 64; " + ShellQuote(ToolPath()) + " " + GetParam().command, dir.path());
+  EXPECT_EQ(outcome.exit_code, 2) << outcome.err;
   EXPECT_NE(outcome.err.find(": write error: File too large\n"), std::string::npos) << outcome.err;
-  EXPECT_EQ(ReadFileText(dir.path() / GetParam().target), "old");
+  EXPECT_EQ(ReadFileBytes(dir.path() / GetParam().target), "old");
   EXPECT_EQ(FilesUnder(dir.path() / "out").size(), 1u);
 }
 
@@ -95,14 +95,14 @@ TEST(TemporaryRace, TwoExtractionsIntoOneFolderNeverMixTheirFiles) {
     a.members.push_back({name, Noise(40000, static_cast<std::uint32_t>(i)), {}});
     b.members.push_back({name, Noise(40000, static_cast<std::uint32_t>(1000 + i)), {}});
   }
-  WriteFileText(dir.path() / "a.exe", BuildArchive(a));
-  WriteFileText(dir.path() / "b.exe", BuildArchive(b));
-  const std::string tool = Quoted(ToolPath());
+  WriteFileBytes(dir.path() / "a.exe", BuildArchive(a));
+  WriteFileBytes(dir.path() / "b.exe", BuildArchive(b));
+  const std::string tool = ShellQuote(ToolPath());
   const std::string race = tool + " extract a.exe -C out --overwrite -q & a=$!; " + tool +
                            " extract b.exe -C out --overwrite -q & b=$!; "
                            "wait $a; echo a $?; wait $b; echo b $?";
   for (int round = 0; round < 8; ++round) {
-    const Outcome outcome = RunShell(race, dir.path());
+    const RunResult outcome = RunShell(race, dir.path());
     ASSERT_EQ(outcome.out, "a 0\nb 0\n") << "round " << round << "\n" << outcome.err;
     const auto files = FilesUnder(dir.path() / "out");
     ASSERT_EQ(files.size(), static_cast<std::size_t>(kMembers)) << "round " << round;

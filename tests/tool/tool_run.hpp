@@ -1,28 +1,20 @@
-// Runs the built tool and expander as separate processes, the way a user does, and keeps
-// what they printed and their exit code.
+// The built tool and expander, run as separate processes the way a user runs them.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/process_runner.hpp"
+
 namespace vorrin::test {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+inline std::string ToolPath() { return VORRIN_TOOL_PATH; }
+inline std::string ExpanderPath() { return VORRIN_EXPANDER_PATH; }
 
-// `command` is a shell command line; run in `folder` with standard input from `input`
-// (a shell redirection source, /dev/null unless given).
-Outcome RunShell(const std::string& command, const std::filesystem::path& folder,
-                 const std::string& input = "/dev/null");
-
-// The tool with these arguments (already quoted where needed).
-Outcome RunTool(const std::string& arguments, const std::filesystem::path& folder);
-
-std::string Quoted(const std::string& text);
-std::string ToolPath();
-std::string ExpanderPath();
+// The tool with these arguments (already quoted where needed), run in `folder` with its
+// standard input at its end.
+inline RunResult RunTool(const std::string& arguments, const std::filesystem::path& folder) {
+  return RunShell(ShellQuote(ToolPath()) + " " + arguments, folder);
+}
 
 } // namespace vorrin::test

@@ -100,11 +100,20 @@ std::vector<std::int32_t> Symbols(const ReferenceTree& tree, std::mt19937& rng, 
 // Both decoders in lockstep over the same bits, each on its own stream: same symbol, same
 // stream position, same bit within the byte after every symbol. The data ends with the
 // last code word (padded to its byte), so a byte fetched ahead at the end would fault.
+// Both ways of taking a tree: with the table, and walking every word from the root.
 TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
   std::mt19937 rng(9);
-  for (const SampleTree& sample : SampleTrees()) {
+  std::vector<std::pair<const SampleTree*, bool>> ways;
+  const auto samples = SampleTrees();
+  for (const SampleTree& sample : samples)
+    for (const bool walking : {false, true}) ways.emplace_back(&sample, walking);
+  for (const auto& [sample_tree, walking] : ways) {
+    const SampleTree& sample = *sample_tree;
     SymbolLookup lookup;
-    lookup.Take(sample.tree);
+    if (walking)
+      lookup.TakeForWalking(sample.tree);
+    else
+      lookup.Take(sample.tree);
     const auto words = CodeWords(sample.tree);
     for (int offset = 0; offset < 8; ++offset) {
       const auto symbols = Symbols(sample.tree, rng, 400);
@@ -113,16 +122,18 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
       for (std::int32_t s : symbols) packer.Put(words[At(s)].bits, words[At(s)].length);
       test::MemoryBlockStream walk_source(packer.Bytes());
       test::MemoryBlockStream lookup_source(packer.Bytes());
-      BitReader walk_bits(walk_source.stream());
+      test::ReferenceBitReader walk_bits(walk_source.stream());
       BitReader lookup_bits(lookup_source.stream());
       walk_bits.ReadBits(offset);
       lookup_bits.ReadBits(offset);
       for (std::size_t i = 0; i < symbols.size(); ++i) {
-        const std::string where = sample.name + ", offset " + std::to_string(offset) + ", symbol #" + std::to_string(i);
+        const std::string where = sample.name + (walking ? ", walking" : "") + ", offset " +
+                                  std::to_string(offset) + ", symbol #" + std::to_string(i);
         ASSERT_EQ(test::WalkToSymbol(sample.tree, walk_bits), symbols[i]) << where;
         ASSERT_EQ(lookup.DecodeSymbol(lookup_bits), symbols[i]) << where;
+        lookup_bits.Sync();
         ASSERT_EQ(lookup_source.stream().StreamPosition(), walk_source.stream().StreamPosition()) << where;
-        ASSERT_EQ(BitsTaken(lookup_bits), BitsTaken(walk_bits)) << where;
+        ASSERT_EQ(BitsTaken(lookup_bits), walk_bits.BitsTaken()) << where;
       }
     }
   }
@@ -145,6 +156,7 @@ TEST(SymbolLookup, AWordEndingOnTheLastByteReadsNoFurther) {
         BitReader bits(source.stream());
         for (int i = 0; i < filler; ++i) bits.ReadBit();
         EXPECT_EQ(lookup.DecodeSymbol(bits), s) << sample.name << ", symbol " << s;
+        bits.Sync();
         EXPECT_EQ(source.stream().StreamPosition(), static_cast<std::int64_t>(packer.Bytes().size()));
         EXPECT_EQ(BitsTaken(bits), 0);
       }

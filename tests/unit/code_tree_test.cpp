@@ -51,7 +51,7 @@ std::vector<std::uint8_t> PackWords(const std::vector<CodeWord>& words) {
 std::vector<std::int32_t> DecodeWords(const CodeTree& tree, const std::vector<CodeWord>& words) {
   const auto packed = PackWords(words);
   test::MemoryBlockStream source(packed);
-  BitReader bits(source.stream());
+  test::ReferenceBitReader bits(source.stream());
   std::vector<std::int32_t> symbols;
   for (std::size_t i = 0; i < words.size(); ++i) symbols.push_back(test::WalkToSymbol(tree, bits));
   return symbols;

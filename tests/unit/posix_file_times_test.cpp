@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/platform.hpp"
-#include "tests/support/file_text.hpp"
-#include "tests/support/working_dir.hpp"
+#include "tests/support/process_runner.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace vorrin {
 namespace {
@@ -43,8 +42,9 @@ protected:
 
   // "access write", each as seconds.nanoseconds.
   static std::string TimesOnDisk() {
-    if (std::system("stat -c '%.9X %.9Y' f > times.txt") != 0) return "(stat failed)";
-    std::string text = test::ReadFileText("times.txt");
+    const test::RunResult run = test::RunShell("stat -c '%.9X %.9Y' f", std::filesystem::current_path());
+    if (run.exit_code != 0) return "(stat failed)";
+    std::string text = run.out;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/platform.hpp"
-#include "tests/support/file_text.hpp"
-#include "tests/support/working_dir.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace vorrin {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void MakeExecutable(const fs::path& path, const std::string& text) {
-  test::WriteFileText(path, text);
+  test::WriteFileBytes(path, text);
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
 
@@ -59,7 +59,7 @@ TEST_F(PosixLaunch, ProgramIsStartedFromTheCurrentFolderAndNotWaitedFor) {
                              "while [ ! -e go ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n"
                              "if [ -e go ]; then echo started > marker; else echo waited-for > marker; fi\n");
   ASSERT_GT(platform::ShellOpen("probe.sh"), 32);
-  test::WriteFileText("go", "");
+  test::WriteFileBytes("go", "");
   EXPECT_EQ(test::AwaitFileLine("marker"), "started\n");
 }
 
@@ -80,14 +80,14 @@ TEST_F(PosixLaunch, ProgramThatCannotBeExecutedIsAFailure) {
 TEST_F(PosixLaunch, DocumentGoesToTheOpener) {
   const OwnSearchPath search_path(dir_.path() / "bin");
   MakeExecutable("bin/xdg-open", "#!/bin/sh\necho \"$1\" > marker\n");
-  test::WriteFileText("read me.txt", "a document");
+  test::WriteFileBytes("read me.txt", "a document");
   ASSERT_EQ(platform::ShellOpen("read me.txt"), 33);
   EXPECT_EQ(test::AwaitFileLine("marker"), "./read me.txt\n");
 }
 
 TEST_F(PosixLaunch, DocumentWithoutAnOpenerHasNoAssociation) {
   const OwnSearchPath search_path(dir_.path() / "empty");
-  test::WriteFileText("doc.txt", "a document");
+  test::WriteFileBytes("doc.txt", "a document");
   fs::create_directory("folder");
   EXPECT_EQ(platform::ShellOpen("doc.txt"), 31);
   EXPECT_EQ(platform::ShellOpen("folder"), 31);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "tests/support/file_text.hpp"
-#include "tests/support/working_dir.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace vorrin {
 namespace {
@@ -38,7 +38,7 @@ TEST_F(PosixPlatform, BackslashesSeparateFolders) {
   ASSERT_EQ(platform::MakeFolder("a"), 0);
   ASSERT_EQ(platform::MakeFolder("a\\c"), 0);
   CreateHolding("a\\b.txt", "xyz");
-  EXPECT_EQ(test::ReadFileText("a/b.txt"), "xyz");
+  EXPECT_EQ(test::ReadFileBytes("a/b.txt"), "xyz");
   EXPECT_TRUE(fs::is_directory("a/c"));
   EXPECT_EQ(platform::LookUp("a\\b.txt"), EntryKind::File);
   EXPECT_EQ(platform::LookUp("a\\c"), EntryKind::Folder);
@@ -56,7 +56,7 @@ TEST_F(PosixPlatform, BackslashesSeparateFolders) {
 }
 
 TEST_F(PosixPlatform, LookUpTellsWhatStandsThere) {
-  test::WriteFileText("file", "x");
+  test::WriteFileBytes("file", "x");
   fs::create_directory("folder");
   fs::create_symlink("nowhere", "dangling");
   fs::create_directory_symlink("folder", "folder_link");
@@ -73,7 +73,7 @@ TEST_F(PosixPlatform, LookUpTellsWhatStandsThere) {
 }
 
 TEST_F(PosixPlatform, MakeFolderRefusesWhatCannotBeMade) {
-  test::WriteFileText("file", "x");
+  test::WriteFileBytes("file", "x");
   ASSERT_EQ(platform::MakeFolder("folder"), 0);
   for (const char* path : {"folder", "file", "file\\below", "missing\\below", ""})
     EXPECT_NE(platform::MakeFolder(path), 0) << '"' << path << '"';
@@ -81,7 +81,7 @@ TEST_F(PosixPlatform, MakeFolderRefusesWhatCannotBeMade) {
 
 // A new file is made only where nothing stands: what is there stays as it was.
 TEST_F(PosixPlatform, CreateNewLeavesWhatExists) {
-  test::WriteFileText("old.txt", "old");
+  test::WriteFileBytes("old.txt", "old");
   fs::create_directory("folder");
   for (const char* path : {"old.txt", "folder"}) {
     Handle file = 1234;
@@ -89,7 +89,7 @@ TEST_F(PosixPlatform, CreateNewLeavesWhatExists) {
     EXPECT_TRUE(platform::IsNameTaken(error)) << path << ": " << error;
     EXPECT_EQ(file, kNoHandle) << path;
   }
-  EXPECT_EQ(test::ReadFileText("old.txt"), "old");
+  EXPECT_EQ(test::ReadFileBytes("old.txt"), "old");
   Handle file = kNoHandle;
   EXPECT_FALSE(platform::IsNameTaken(platform::CreateNew("missing\\file", file)));
 }
@@ -175,33 +175,33 @@ TEST_F(PosixPlatform, ClosedAndMissingHandlesFail) {
 
 TEST_F(PosixPlatform, ReplaceFileMovesOverAnExistingFile) {
   fs::create_directory("sub");
-  test::WriteFileText("sub/new", "new");
-  test::WriteFileText("old", "old contents");
+  test::WriteFileBytes("sub/new", "new");
+  test::WriteFileBytes("old", "old contents");
   ASSERT_EQ(platform::ReplaceFile("sub\\new", "old"), 0);
-  EXPECT_EQ(test::ReadFileText("old"), "new");
+  EXPECT_EQ(test::ReadFileBytes("old"), "new");
   EXPECT_FALSE(fs::exists("sub/new"));
   EXPECT_NE(platform::ReplaceFile("sub\\new", "old"), 0);
 }
 
 TEST_F(PosixPlatform, ReplaceFileHandsOnThePermissionsOfTheFileReplaced) {
-  test::WriteFileText("new", "new");
-  test::WriteFileText("program", "old program");
+  test::WriteFileBytes("new", "new");
+  test::WriteFileBytes("program", "old program");
   const auto program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
   fs::permissions("program", program);
   ASSERT_EQ(platform::ReplaceFile("new", "program"), 0);
-  EXPECT_EQ(test::ReadFileText("program"), "new");
+  EXPECT_EQ(test::ReadFileBytes("program"), "new");
   EXPECT_EQ(fs::status("program").permissions(), program);
 }
 
 // Replacing is refused exactly where opening the file for writing would be (a privileged
 // user may write a read-only file, and replace it too).
 TEST_F(PosixPlatform, ReplaceFileLeavesAFileThatMayNotBeWritten) {
-  test::WriteFileText("new", "new");
-  test::WriteFileText("read_only", "old");
+  test::WriteFileBytes("new", "new");
+  test::WriteFileBytes("read_only", "old");
   fs::permissions("read_only", fs::perms::owner_read);
   const bool writable = static_cast<bool>(std::ofstream("read_only", std::ios::app));
   EXPECT_EQ(platform::ReplaceFile("new", "read_only") == 0, writable);
-  EXPECT_EQ(test::ReadFileText("read_only"), writable ? "new" : "old");
+  EXPECT_EQ(test::ReadFileBytes("read_only"), writable ? "new" : "old");
   EXPECT_EQ(fs::exists("new"), !writable);
 }
 

@@ -18,5 +18,15 @@ TEST(RebuildDue, CountOfBuildsInTheFirstTenThousandSymbols) {
   EXPECT_EQ(builds, 8 + 8); // 0..1792 by 256, then 2048..9216 by 1024
 }
 
+TEST(NextRebuild, IsTheNextPointWhereARebuildIsDue) {
+  std::int64_t expected = 0;
+  for (std::int32_t k = 0; k < 12000; ++k) {
+    if (k >= expected)
+      for (expected = k + 1; !RebuildDue(static_cast<std::int32_t>(expected));) ++expected;
+    ASSERT_EQ(NextRebuild(k), expected) << k;
+  }
+  EXPECT_EQ(NextRebuild(2147483646), std::int64_t{1} << 31);
+}
+
 } // namespace
 } // namespace vorrin

@@ -3,7 +3,6 @@
 // are laid out as the format says.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,37 +12,16 @@
 #include "container/member_record.hpp"
 #include "container/preamble.hpp"
 #include "tests/support/archive_body.hpp"
+#include "tests/support/memory_archive.hpp"
 #include "tests/support/sfx_builder.hpp"
 
 namespace vorrin::test {
 namespace {
 
-struct Raised {
-  FaultReport report;
-};
-
-class ThrowingFaults final : public FaultSink {
-public:
-  [[noreturn]] void Raise(const FaultReport& report) override { throw Raised{report}; }
-};
-
-// Reads the built file from a position on, as the expander reads its own executable.
-class FileBytes final : public ArchiveSource {
-public:
-  FileBytes(const std::vector<std::uint8_t>& bytes, std::size_t from) : bytes_(bytes), at_(from) {}
-  bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
-    const std::size_t n = std::min<std::size_t>(count, bytes_.size() - std::min(at_, bytes_.size()));
-    if (n > 0) std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    got = static_cast<std::uint32_t>(n);
-    return true;
-  }
-  bool AtEnd() override { return at_ >= bytes_.size(); }
-
-private:
-  const std::vector<std::uint8_t>& bytes_;
-  std::size_t at_;
-};
+// The built file from a position on, as the expander reads its own executable.
+MemoryArchiveSource SourceFrom(const SfxFile& file, std::size_t from) {
+  return MemoryArchiveSource({file.bytes.begin() + static_cast<std::ptrdiff_t>(from), file.bytes.end()});
+}
 
 const std::vector<std::uint8_t> kStub(777, 0xCC);
 
@@ -69,8 +47,8 @@ struct Readback {
 
 // Reads the preamble and then exactly `body_size` bytes through the block stream.
 Readback ReadBack(const SfxFile& file, std::size_t body_size, const std::string& key) {
-  ThrowingFaults faults;
-  FileBytes source(file.bytes, file.archive_offset);
+  ThrowingFaultSink faults;
+  MemoryArchiveSource source = SourceFrom(file, file.archive_offset);
   Readback back;
   back.preamble.stored_total_size = ReadStoredTotalSize(source, faults);
   back.preamble.comment = ReadRawString(source, faults);
@@ -84,7 +62,7 @@ Readback ReadBack(const SfxFile& file, std::size_t body_size, const std::string&
       back.body.push_back(stream.ReadByte());
     }
     back.end_of_archive_at_last_byte = stream.EndOfArchive();
-  } catch (const Raised& raised) {
+  } catch (const FaultError& raised) {
     back.fault = raised.report;
   }
   return back;
@@ -201,8 +179,8 @@ TEST(SfxBody, RecordsReadBackAsCoded) {
   body.FolderEntry("d\\b\\.");
   const SfxFile file = BuildSfx(kStub, Plan(body.bytes()));
 
-  ThrowingFaults faults;
-  FileBytes source(file.bytes, file.blocks_offset);
+  ThrowingFaultSink faults;
+  MemoryArchiveSource source = SourceFrom(file, file.blocks_offset);
   BlockStream stream(source, faults);
   std::string previous;
   for (const char* name : {"d\\.", "e\\.", "f\\.", "d\\a.txt"}) EXPECT_EQ(ReadMemberName(stream, previous), name);

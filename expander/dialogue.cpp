@@ -1,0 +1,86 @@
+#include "expander/dialogue.hpp"
+
+#include <utility>
+
+#include "container/crc16.hpp"
+#include "platform/platform.hpp"
+
+namespace vorrin {
+
+void ShowBanner(Console& console) {
+  console.Write("*** Vorrin Expander 32 Ver. 1.50 ***  (C) The Vorrin developers");
+  console.WriteLine();
+}
+
+void ShowLengthRefusal(Console& console, bool smaller) {
+  console.Write(smaller ? "This file is smaller than original file.  Cannot expand.  Press ENTER key."
+                        : "This file is larger than original file.  This file might be infected with "
+                          "virus.  Cannot expand.  Press ENTER key.");
+  console.Write(kBell);
+  console.WriteLine();
+  console.SkipLine();
+}
+
+void ShowComment(Console& console, const std::string& comment) {
+  if (comment.empty()) return;
+  if (console.EscapesArchiveText()) {
+    console.WriteArchiveText(comment, LineEnds::Keep);
+    console.WriteLine();
+    return;
+  }
+  const char* at = comment.c_str();
+  while (*at != '\0') {
+    const char* next = platform::NextChar(at);
+    console.Write(std::string_view(at, static_cast<std::size_t>(next - at)));
+    console.Flush();
+    at = next;
+  }
+  console.WriteLine();
+}
+
+bool AskPassword(Console& console, std::uint16_t check_word, std::string& password) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    console.Write("Password : ");
+    console.Flush();
+    std::string line = console.ReadText();
+    console.SkipLine();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    // An empty line cannot decipher anything, so it is refused like a wrong one.
+    if (!line.empty() && Crc16Umts(bytes, line.size()) == check_word) {
+      password = std::move(line);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AskOverwrite(Console& console, const std::string& name) {
+  if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
+  console.WriteArchiveText(name);
+  console.Write(" already exists. Overwrite? (Y/N) : ");
+  console.Write(kBell);
+  console.Flush();
+  for (;;) {
+    const char answer = console.ReadChar();
+    console.SkipLine();
+    // No answer can come once input has ended: keep the existing file.
+    if (answer == kEndOfInputMark) return true;
+    if (answer == 'Y' || answer == 'y') return false;
+    if (answer == 'N' || answer == 'n') return true;
+  }
+}
+
+void AnnounceMember(Console& console, const std::string& name, bool skip) {
+  if (skip) {
+    console.Write("skipping : ");
+    console.WriteArchiveText(name);
+    console.WriteLine();
+    return;
+  }
+  console.Write("expanding : ");
+  console.WriteArchiveText(name);
+  console.Write(" ... ");
+  console.Flush();
+}
+
+} // namespace vorrin

@@ -1,0 +1,108 @@
+#include "expander/output.hpp"
+
+#include "decode/member_decoder.hpp"
+#include "platform/platform.hpp"
+
+namespace vorrin {
+
+std::string FolderPart(const std::string& name) {
+  const char* start = name.c_str();
+  const char* last = nullptr;
+  for (const char* at = start; *at != '\0'; at = platform::NextChar(at))
+    if (*at == '\\') last = at;
+  return last ? std::string(start, static_cast<std::size_t>(last - start) + 1) : std::string();
+}
+
+namespace {
+
+bool FolderStands(const std::string& prefix) {
+  switch (platform::LookUp(prefix.c_str())) {
+  case platform::EntryKind::Folder:
+    return true;
+  case platform::EntryKind::File:
+    return false; // a file or other non-folder is in the way
+  case platform::EntryKind::Missing:
+    break;
+  }
+  return platform::MakeFolder(prefix.c_str()) == 0;
+}
+
+} // namespace
+
+void MakeFolders(Console& console, const std::string& folder_path) {
+  const char* start = folder_path.c_str();
+  const char* at = start;
+  while (*at != '\0') {
+    while (*at != '\0' && *at != '\\') at = platform::NextChar(at);
+    if (*at == '\0') return; // no separator left: the rest is not a folder
+    const std::string prefix(start, static_cast<std::size_t>(at - start));
+    if (!FolderStands(prefix)) {
+      console.Write("Cannot make folder : ");
+      console.Write(prefix);
+      console.Write(kBell);
+      console.WriteLine();
+      EndRun(2);
+    }
+    at = platform::NextChar(at);
+  }
+}
+
+namespace {
+
+constexpr std::size_t kTemporaryNameLength = 11; // ~vxNNNN.tmp
+
+// The folder for the temporary of `name`: beside the target, or where the target's folder
+// leaves no room for a temporary name within the longest path, the nearest folder above
+// that does; a target that fits always leaves room in the current folder.
+std::string TemporaryFolder(const std::string& name) {
+  std::string folder = FolderPart(name);
+  while (folder.size() + kTemporaryNameLength > platform::LongestPath())
+    folder = FolderPart(folder.substr(0, folder.size() - 1));
+  return folder;
+}
+
+// The temporary goes, and the run ends with a write error.
+[[noreturn]] void DiscardAndStop(RunState& run) {
+  run.output_file.Delete();
+  WriteErrorStop(run);
+}
+
+} // namespace
+
+void RefuseUnwritableName(RunState& run, const std::string& name) {
+  if (name.empty() || name.size() > platform::LongestPath()) WriteErrorStop(run);
+}
+
+void OpenOutputFile(RunState& run, const std::string& name) {
+  // Each temporary is made new, never opened over an existing file: a name that another
+  // run takes first is passed over, so two runs in one folder never write into one file.
+  const std::string folder = TemporaryFolder(name);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
+    std::string candidate = folder + "~vx";
+    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
+    candidate += ".tmp";
+    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
+    if (run.output_file.CreateNew(candidate) != File::Creation::NameTaken) break;
+  }
+  // Every name taken is a write error, as any other failure to create the file.
+  if (!run.Check(run.output_file.IsOpen())) WriteErrorStop(run);
+}
+
+void OutputFileSink::Write(const std::uint8_t* data, std::size_t count) {
+  if (!run_.Check(run_.output_file.WriteExact(data, static_cast<std::uint32_t>(count)))) WriteErrorStop(run_);
+}
+
+void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times, MemberDecoder& decoder) {
+  decoder.FinalFlush();
+  // The times are set after the last write, so nothing changes them afterwards.
+  if (platform::SetFileTimes(run.output_file.handle(), times.creation, times.last_access, times.last_write) != 0)
+    WriteErrorStop(run);
+  if (!run.Check(run.output_file.Close())) DiscardAndStop(run);
+  if (platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
+  run.output_file.Keep();
+  run.console.Write("end.");
+  run.console.WriteLine();
+}
+
+} // namespace vorrin

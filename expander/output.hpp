@@ -1,0 +1,49 @@
+// What the extraction writes: the folders along a member's path, and a file member's file.
+// The contents go to a temporary file beside the target, which replaces the target only
+// once it is complete and carries its times; any failure leaves an existing file untouched.
+// Names are stepped one character at a time, so a double-byte character's second byte is
+// never taken for a separator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "container/byte_sink.hpp"
+#include "container/member_record.hpp"
+#include "expander/run.hpp"
+
+namespace vorrin {
+
+class MemberDecoder;
+
+// The name up to and including its last separating backslash; empty when it has none.
+std::string FolderPart(const std::string& name);
+
+// Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
+// A prefix that can be neither found as a folder nor made ends the run with exit code 2.
+void MakeFolders(Console& console, const std::string& folder_path);
+
+// A name no file can carry whole (empty, or longer than the system takes) ends the run
+// with a write error. Called before any folder is made for the member: such a name is
+// never cut to another one, and nothing at all is made for it.
+void RefuseUnwritableName(RunState& run, const std::string& name);
+
+// Creates the temporary file the member is written to, beside its target.
+void OpenOutputFile(RunState& run, const std::string& name);
+
+// Where the decoder puts a written member's bytes: the output file. A failed or short
+// write ends the run.
+class OutputFileSink final : public ByteSink {
+public:
+  explicit OutputFileSink(RunState& run) : run_(run) {}
+  void Write(const std::uint8_t* data, std::size_t count) override;
+
+private:
+  RunState& run_;
+};
+
+// Writes the rest, sets the times, closes, puts the file in place and writes "end.".
+void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times, MemberDecoder& decoder);
+
+} // namespace vorrin

@@ -1,0 +1,79 @@
+// The run of the expander from start to exit: the one state of a run, made at start and
+// alive until the process ends, and the ways a run stops. The parts of the run are handed
+// what they touch: the whole state, or only its console.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "container/archive_source.hpp"
+#include "container/block_stream.hpp"
+#include "container/fault.hpp"
+#include "expander/console.hpp"
+#include "expander/file.hpp"
+
+namespace vorrin {
+
+struct RunState;
+
+// The archive's bytes as the format code reads them: straight on from the preamble, out of
+// the expander's own executable.
+class ArchiveFileSource final : public ArchiveSource {
+public:
+  explicit ArchiveFileSource(RunState& run) : run_(run) {}
+  bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
+  bool AtEnd() override;
+  // The archive ends `count` bytes after the read position, before the file does: a
+  // signature follows it.
+  void EndAfter(std::int32_t count) {
+    limited_ = true;
+    left_ = count > 0 ? count : 0;
+  }
+
+private:
+  RunState& run_;
+  bool limited_ = false;
+  std::int32_t left_ = 0;
+};
+
+// Turns what stops the format code into the expander's messages and exit codes.
+class ExpanderFaults final : public FaultSink {
+public:
+  explicit ExpanderFaults(RunState& run) : run_(run) {}
+  [[noreturn]] void Raise(const FaultReport& report) override;
+
+private:
+  RunState& run_;
+};
+
+struct RunState {
+  Console console;
+  File archive_file; // the expander's own executable, read-only
+  File output_file;  // the file of the member being written, while it is written
+  std::string password; // the accepted line: the key the block stream deciphers with
+  ArchiveFileSource source{*this};
+  ExpanderFaults faults{*this};
+  BlockStream stream{source, faults};
+  // Set when the archive's length or end cannot be told. Like a console failure, that is
+  // not checked where it happens: the length counts as -1, the end as reached.
+  bool archive_test_failed = false;
+
+  // The check after a file operation: true when `succeeded` and nothing failed unchecked
+  // since the last check (the console, the archive's length or end), which it takes up.
+  bool Check(bool succeeded);
+  // The archive file's length, -1 when it cannot be told.
+  std::int32_t ArchiveLength();
+};
+
+// Ends the process; pending console output is written out first.
+[[noreturn]] void EndRun(int exit_code);
+// Closes the archive, closes and deletes an output file still open, waits for Enter, exit 2.
+[[noreturn]] void FatalStop(RunState& run);
+// "File read error." as a line, then FatalStop.
+[[noreturn]] void ReadErrorStop(RunState& run);
+// "File write error." as a line, then FatalStop.
+[[noreturn]] void WriteErrorStop(RunState& run);
+// "This file is broken." as a line, then FatalStop.
+[[noreturn]] void BrokenFileStop(RunState& run);
+
+} // namespace vorrin

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Makes the seed inputs in seeds/ again with the archive tool (build/native/vorrin):
+# archives of samples/ and a few small files at several levels, one with a password, one
+# damaged, one cut short, and from them the inputs each target takes. Seeds are kept small
+# (a few KB): the fuzzer reaches the rest.
+#   tool_read       whole self-extracting files (a 16-byte stand-in for the expander)
+#   member_stream   the archive alone, from its preamble on
+#   member_records  the plain record bytes behind the blocks, and a few hostile names
+#   round_trip      a level byte, a stretch byte, then contents
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+vorrin=${VORRIN:-$root/build/native/vorrin}
+seeds=$root/tests/fuzz/seeds
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Inputs: the samples, an empty file, an empty folder, a file longer than the decoder's
+# window that compresses well, and bytes that do not compress, so that some archives span
+# two blocks.
+mkdir -p "$work/in/tree/empty"
+cp -r "$root/samples" "$work/in/samples"
+: >"$work/in/tree/empty.txt"
+python3 -c '
+import sys
+lines = [("%d,%s\n" % (i, "ab" * (i % 7))).encode() for i in range(97)]
+sys.stdout.buffer.write((b"".join(lines) * 60)[:45000])' >"$work/in/tree/window.csv"
+python3 -c '
+import random, sys
+sys.stdout.buffer.write(random.Random(1).randbytes(3000))' >"$work/noise.bin"
+printf 'fuzz\n' >"$work/password"
+# A stand-in for the expander: just its length record.
+python3 -c 'import sys, struct; sys.stdout.buffer.write(b"<VorrinCore>" + struct.pack("<I", 16))' >"$work/stub"
+
+make() { # OUTPUT, then options
+  local out=$1
+  shift
+  (cd "$work/in" && "$vorrin" create "$work/$out" samples tree --stub "$work/stub" -q "$@")
+}
+make level3.sfx -3
+make level6.sfx -6
+make level9.sfx -9
+cp "$work/noise.bin" "$work/in/tree/noise.bin"
+make level0.sfx -0 --comment "Seed archive" --launch 'samples\readme.txt'
+make password.sfx -6 --password-file "$work/password"
+(cd "$work/in" && "$vorrin" create "$work/folder.sfx" tree/empty --stub "$work/stub" -q)
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+data = bytearray(open(f"{work}/level6.sfx", "rb").read())
+data[200] ^= 0x10  # a changed bit in the first block
+open(f"{work}/damaged.sfx", "wb").write(data)
+open(f"{work}/cut.sfx", "wb").write(bytes(data[:-300]))
+PY
+
+rm -rf "$seeds"
+mkdir -p "$seeds"/{tool_read,member_stream,member_records,round_trip}
+python3 - "$work" "$seeds" <<'PY'
+import struct, sys
+work, seeds = sys.argv[1], sys.argv[2]
+STUB, BLOCK = 16, 4098
+names = ["level0", "level3", "level6", "level9", "password", "folder", "damaged", "cut"]
+
+def plain_records(archive):
+    """The plain byte sequence behind the blocks, deciphered with the seed password."""
+    at = 4
+    at = archive.index(0, at) + 1  # comment
+    at = archive.index(0, at) + 1  # launch name
+    flag = archive[at]
+    at += 1 + (2 if flag else 0)
+    key, k, out = b"fuzz", 0, bytearray()
+    for start in range(at, len(archive), BLOCK):
+        for b in archive[start:start + BLOCK][:-2]:
+            out.append(b ^ key[k % len(key)] if flag else b)
+            k += 1
+    return bytes(out)
+
+for name in names:
+    whole = open(f"{work}/{name}.sfx", "rb").read()
+    open(f"{seeds}/tool_read/{name}", "wb").write(whole)
+    open(f"{seeds}/member_stream/{name}", "wb").write(whole[STUB:])
+    if name in ("level0", "password", "folder"):
+        open(f"{seeds}/member_records/{name}", "wb").write(plain_records(whole[STUB:]))
+
+# Names that try to leave the target folder, some in the shared-prefix coding; files of size 0.
+hostile = [b"a\\.", b"*\x01..\\x", b"..\\x", b"a\\..\\..\\b", b"\\x", b"/x", b"C:x", b"a/../../b",
+           b"a\\ .. \\b", b"...\\c", b"a\\\\b", b"\\.", b"a\\b\\", b"*\x00c"]
+records = bytearray()
+for name in hostile:
+    records += name + b"\0"
+    if not name.endswith(b"\\."):
+        records += bytes(24) + struct.pack("<i", 0)
+open(f"{seeds}/member_records/hostile", "wb").write(records)
+
+# Contents at a few levels: a level byte, a stretch byte, then the bytes; two stretched
+# (repeated, and repeated with each copy shifted) to members longer than the window.
+def contents(path):
+    return open(path, "rb").read()
+samples = f"{work}/in/samples"
+table = contents(f"{samples}/data/table.csv")
+guide = contents(f"{samples}/docs/guide.txt")
+round_trip = {
+    "table-1": b"\x01\x00" + table,
+    "table-6": b"\x06\x00" + table,
+    "table-9": b"\x09\x00" + table,
+    "guide-0": b"\x00\x00" + guide,
+    "runs-8": b"\x08\x00" + bytes(range(64)) * 8 + b"\0" * 600,
+    "table-6-repeated": b"\x06\xF5" + table,
+    "guide-3-shifted": b"\x03\xFE" + guide,
+}
+for name, data in round_trip.items():
+    open(f"{seeds}/round_trip/{name}", "wb").write(data)
+PY
+ls -l "$seeds"/*
