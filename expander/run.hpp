@@ -23,9 +23,17 @@ public:
   explicit ArchiveFileSource(RunState& run) : run_(run) {}
   bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
   bool AtEnd() override;
+  // The archive ends `count` bytes after the read position, before the file does: a
+  // signature follows it.
+  void EndAfter(std::int32_t count) {
+    limited_ = true;
+    left_ = count > 0 ? count : 0;
+  }
 
 private:
   RunState& run_;
+  bool limited_ = false;
+  std::int32_t left_ = 0;
 };
 
 // Turns what stops the format code into the expander's messages and exit codes.
