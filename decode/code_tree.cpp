@@ -58,6 +58,7 @@ using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 // where they were or move a few places; one that moves further (as at a member's first
 // builds, where a few symbols leave many of count 1 behind) finds its place by bisection
 // and the ones it passes move up in one block.
+template <bool Compact>
 std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
   constexpr int kNearby = 8;
@@ -67,6 +68,17 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
     const std::int16_t symbol = sorted[At(p)];
     const std::uint32_t count = counts[At(symbol)];
     total += count;
+    if constexpr (Compact) {
+      // One place at a time: what the bisection and the block moves below come to.
+      int place = p;
+      for (; weight[At(place + 1)] < count; --place) {
+        weight[At(place + 2)] = weight[At(place + 1)];
+        sorted[At(place)] = sorted[At(place - 1)];
+      }
+      weight[At(place + 2)] = count;
+      sorted[At(place)] = symbol;
+      continue;
+    }
     if (weight[At(p + 1)] >= count) {
       weight[At(p + 2)] = count;
       continue;
@@ -154,12 +166,13 @@ void CodeTree::Reset() {
   total_ = kCodeSymbols;
 }
 
-void CodeTree::BuildFast() {
+template <bool Compact>
+void CodeTree::BuildAs() {
   LeafWeights<std::uint32_t> weight;
-  const std::uint64_t total = SortLeaves(counts_, sorted_, weight);
+  const std::uint64_t total = SortLeaves<Compact>(counts_, sorted_, weight);
   total_ = static_cast<std::int64_t>(total);
   // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
-  if (total < std::numeric_limits<std::uint32_t>::max()) {
+  if (!Compact && total < std::numeric_limits<std::uint32_t>::max()) {
     Merge<std::uint32_t>(weight, sorted_, children_);
     return;
   }
@@ -168,6 +181,9 @@ void CodeTree::BuildFast() {
   wide[0] = wide[1] = std::numeric_limits<std::uint64_t>::max();
   Merge<std::uint64_t>(wide, sorted_, children_);
 }
+
+template void CodeTree::BuildAs<false>();
+template void CodeTree::BuildAs<true>();
 
 // Every node is made after both its children, so going through the internal nodes from
 // the root (the last made) down reaches each node after its parent.

@@ -7,51 +7,73 @@ namespace vorrin {
 MemberDecoder::MemberDecoder(BlockStream& stream, FaultSink& faults)
     : stream_(stream), faults_(faults), bits_(stream) {
   first_tree_.BuildFast();
-  first_lookup_.Take(first_tree_);
+  // A compact build walks every tree and makes no tables.
+  if constexpr (!platform::kCompactCode) first_lookup_.Take(first_tree_);
 }
 
+template <bool Compact>
 void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   window_.Reset(sink);
   bits_.Reset();
   literal_length_tree_.Reset();
   distance_tree_.Reset();
   // The build for symbol 0: all counts 1, Ranks the identity, which it leaves unchanged.
-  literal_length_ = distance_ = &first_lookup_;
+  // Compact: every word is walked in the tree, with the same symbols as from the tables.
+  if constexpr (Compact) {
+    literal_length_lookup_.TakeForWalking(first_tree_);
+    distance_lookup_.TakeForWalking(first_tree_);
+    literal_length_ = &literal_length_lookup_;
+    distance_ = &distance_lookup_;
+  } else {
+    literal_length_ = distance_ = &first_lookup_;
+  }
   std::int64_t k = 0;
   while (window_.Produced() < size) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
-      literal_length_tree_.BuildFast();
-      distance_tree_.BuildFast();
-      // A table costs about as much as walking a hundred words: a tree that is expected to
-      // decode fewer before the next build is walked. At the member's rate so far, the
-      // rest of the member holds rest * k / produced literal/length symbols, and `matches`
-      // of every k of them are followed by a distance. (The symbols are the same either
-      // way; only the time differs.)
-      const std::int64_t produced = window_.Produced();
-      const std::int64_t rest = size - produced;
-      const std::int64_t until_build = NextRebuild(k) - k;
-      const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
-      const auto take = [](SymbolLookup& lookup, const CodeTree& tree, bool walk) {
-        if (walk)
-          lookup.TakeForWalking(tree);
-        else
-          lookup.Take(tree);
-      };
-      take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
-      take(distance_lookup_, distance_tree_,
-           rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
-      literal_length_ = &literal_length_lookup_;
-      distance_ = &distance_lookup_;
+      literal_length_tree_.BuildAs<Compact>();
+      distance_tree_.BuildAs<Compact>();
+      if constexpr (Compact) {
+        literal_length_lookup_.TakeForWalking(literal_length_tree_);
+        distance_lookup_.TakeForWalking(distance_tree_);
+      } else {
+        // A table costs about as much as walking a hundred words: a tree that is expected to
+        // decode fewer before the next build is walked. At the member's rate so far, the
+        // rest of the member holds rest * k / produced literal/length symbols, and `matches`
+        // of every k of them are followed by a distance. (The symbols are the same either
+        // way; only the time differs.)
+        const std::int64_t produced = window_.Produced();
+        const std::int64_t rest = size - produced;
+        const std::int64_t until_build = NextRebuild(k) - k;
+        const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
+        const auto take = [](SymbolLookup& lookup, const CodeTree& tree, bool walk) {
+          if (walk)
+            lookup.TakeForWalking(tree);
+          else
+            lookup.Take(tree);
+        };
+        take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
+        take(distance_lookup_, distance_tree_,
+             rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
+        literal_length_ = &literal_length_lookup_;
+        distance_ = &distance_lookup_;
+      }
     }
-    k = DecodeRun(size, k, NextRebuild(k));
+    k = DecodeRun<Compact>(size, k, NextRebuild(k));
   }
   bits_.Finish();
 }
 
+template void MemberDecoder::DecodeMember<false>(std::int32_t size, ByteSink* sink);
+template void MemberDecoder::DecodeMember<true>(std::int32_t size, ByteSink* sink);
+
 void MemberDecoder::BadMatch() { faults_.Raise({Fault::BadMatch, stream_.CurrentBlock()}); }
 
+template <bool Compact>
 void MemberDecoder::DecodeSymbolCarefully() {
-  const std::int32_t s = literal_length_->DecodeSymbol(bits_);
+  const auto decode = [this](const SymbolLookup& lookup) {
+    return Compact ? lookup.WalkOn(bits_, kRootNode) : lookup.DecodeSymbol(bits_);
+  };
+  const std::int32_t s = decode(*literal_length_);
   literal_length_tree_.Count(s);
   if (s < kFirstLengthSymbol) {
     window_.Put(static_cast<std::uint8_t>(s));
@@ -60,7 +82,7 @@ void MemberDecoder::DecodeSymbolCarefully() {
   const std::int32_t length =
       s == kLongLengthSymbol ? kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits))
                              : ShortMatchLength(s);
-  const std::int32_t slot = distance_->DecodeSymbol(bits_);
+  const std::int32_t slot = decode(*distance_);
   distance_tree_.Count(slot);
   const std::int32_t distance = Distance(slot, bits_.ReadBits(kDistanceLowBits));
   // The format has no match before the member's first byte; refusing one keeps every
@@ -73,7 +95,13 @@ void MemberDecoder::DecodeSymbolCarefully() {
 // at least 56 bits at hand, and the longest that the tables decode (a length word, its
 // 12-bit field, a distance word and its 4-bit field: 11 + 12 + 11 + 4) takes 38. Bits and
 // the window's fill are kept in locals and put back before anything else looks at them.
+// Compact: the careful path for every symbol, which ends where the fast path would.
+template <bool Compact>
 std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
+  if constexpr (Compact) {
+    for (; k < stop && window_.Produced() < size; ++k) DecodeSymbolCarefully<true>();
+    return k;
+  }
   std::uint8_t* const buffer = window_.buffer_;
   std::uint8_t* const full = buffer + kWindowSize;
   std::uint8_t* out = buffer + window_.fill_;

@@ -13,6 +13,7 @@
 #include "decode/code_tree.hpp"
 #include "decode/output_window.hpp"
 #include "decode/symbol_lookup.hpp"
+#include "platform/code_size.hpp"
 
 namespace vorrin {
 
@@ -26,6 +27,9 @@ public:
   // whole, even past `size`. A size of 0 or less reads nothing. `sink` null: the member is
   // skipped, decoded in full and written nowhere. A match reaching before the member's
   // first byte raises BadMatch.
+  // `Compact`: every symbol by the careful path, with the same result; the way of builds
+  // that weigh code size above speed, and tested natively as well.
+  template <bool Compact = platform::kCompactCode>
   void DecodeMember(std::int32_t size, ByteSink* sink);
 
   // Writes the bytes still held in the window: for a written member, after DecodeMember.
@@ -37,9 +41,12 @@ private:
 
   // Decodes symbols until the member's symbol number `stop` is next or `size` bytes are
   // produced; `k` symbols are decoded so far. Returns the new number of symbols.
+  template <bool Compact>
   std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);
   // One symbol, taking each byte only when needed and putting each byte through the window
   // one at a time: where the fast path's conditions do not hold.
+  // Compact: every word walked from the root of its tree, which takes the same bits.
+  template <bool Compact = false>
   void DecodeSymbolCarefully();
   void BadMatch();
 

@@ -3,7 +3,9 @@
 // writes (sizes and bytes), the same stream position and EndOfArchive after every member,
 // the same record bytes read after it, and the same fault at the same point (with the same
 // writes before it) when a block is damaged or the archive is cut short. This is what
-// holds the table lookups, the 64-bit bit reader and the word-wide copies to the format.
+// holds the table lookups, the 64-bit bit reader and the word-wide copies to the format,
+// and the compact way (the careful path only, every word walked) that the Windows builds
+// use to the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,12 +85,22 @@ Events Run(const std::vector<std::uint8_t>& archive, const std::vector<MemberPla
   return events;
 }
 
+// The decoder in each of its ways, whichever this build uses.
+template <bool Compact>
+struct DecoderWay : MemberDecoder {
+  using MemberDecoder::MemberDecoder;
+  void DecodeMember(std::int32_t size, ByteSink* sink) { MemberDecoder::DecodeMember<Compact>(size, sink); }
+};
+
 void ExpectSameRun(const std::vector<std::uint8_t>& archive, const std::vector<MemberPlan>& members,
                    const std::string& where) {
-  const Events fast = Run<MemberDecoder>(archive, members);
   const Events reference = Run<test::ReferenceMemberDecoder>(archive, members);
+  const Events fast = Run<DecoderWay<false>>(archive, members);
   ASSERT_EQ(fast.log, reference.log) << where;
   ASSERT_TRUE(fast.bytes == reference.bytes) << where;
+  const Events compact = Run<DecoderWay<true>>(archive, members);
+  ASSERT_EQ(compact.log, reference.log) << where << " (compact)";
+  ASSERT_TRUE(compact.bytes == reference.bytes) << where << " (compact)";
 }
 
 MemberPlan Member(const std::vector<std::uint8_t>& data, int level, bool skipped = false) {

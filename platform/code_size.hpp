@@ -1,0 +1,15 @@
+// Whether this build weighs the size of its code above speed. The Windows programs must fit
+// a small file, so there the format code leaves out the paths that only make it faster
+// (wider steps, fast loops beside the careful ones) and does the same work the simple way.
+// Both ways are compiled and tested natively; this only picks the one the build uses.
+#pragma once
+
+namespace platform {
+
+#if defined(_WIN32)
+inline constexpr bool kCompactCode = true;
+#else
+inline constexpr bool kCompactCode = false;
+#endif
+
+} // namespace platform
