@@ -180,7 +180,7 @@ TEST(BuildChecks, WindowsExpandersStayWithinTheirSize) {
   if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
   for (const auto& exe : list.windows) {
     SCOPED_TRACE(exe.path.string());
-    const std::uintmax_t limit = exe.machine == WindowsMachine::I386 ? 20480 : 20480;
+    const std::uintmax_t limit = exe.machine == WindowsMachine::I386 ? 16384 : 20480;
     EXPECT_LE(std::filesystem::file_size(exe.path), limit);
   }
 }
