@@ -1,12 +1,13 @@
-// Whether this build weighs the size of its code above speed. The Windows programs must fit
-// a small file, so there the format code leaves out the paths that only make it faster
-// (wider steps, fast loops beside the careful ones) and does the same work the simple way.
-// Both ways are compiled and tested natively; this only picks the one the build uses.
+// Whether this build weighs the size of its code above speed. The 32-bit Windows program,
+// the one users get, must fit a small file, so there the format code leaves out the paths
+// that only make it faster (wider steps, fast loops beside the careful ones) and does the
+// same work the simple way; the 64-bit one has room for them. Both ways are compiled and
+// tested natively; this only picks the one the build uses.
 #pragma once
 
 namespace platform {
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(_WIN64)
 inline constexpr bool kCompactCode = true;
 #else
 inline constexpr bool kCompactCode = false;
