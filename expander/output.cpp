@@ -29,12 +29,14 @@ bool FolderStands(const std::string& prefix) {
 
 } // namespace
 
-void MakeFolders(Console& console, const std::string& folder_path) {
+void MakeFolders(RunState& run, const std::string& folder_path) {
+  if (!run.folders_standing.empty() && folder_path == run.folders_standing) return;
+  Console& console = run.console;
   const char* start = folder_path.c_str();
   const char* at = start;
   while (*at != '\0') {
     while (*at != '\0' && *at != '\\') at = platform::NextChar(at);
-    if (*at == '\0') return; // no separator left: the rest is not a folder
+    if (*at == '\0') break; // no separator left: the rest is not a folder
     const std::string prefix(start, static_cast<std::size_t>(at - start));
     if (!FolderStands(prefix)) {
       console.Write("Cannot make folder : ");
@@ -45,6 +47,7 @@ void MakeFolders(Console& console, const std::string& folder_path) {
     }
     at = platform::NextChar(at);
   }
+  run.folders_standing = folder_path;
 }
 
 namespace {
@@ -82,8 +85,12 @@ void OpenOutputFile(RunState& run, const std::string& name) {
     std::string candidate = folder + "~vx";
     for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
     candidate += ".tmp";
-    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
-    if (run.output_file.CreateNew(candidate) != File::Creation::NameTaken) break;
+    // A name that is in use, whatever stands there, is passed over. Made first and looked up
+    // only when that fails: where the name is free, as it nearly always is, one call does.
+    const File::Creation creation = run.output_file.CreateNew(candidate);
+    if (creation == File::Creation::Made) break;
+    if (creation == File::Creation::NameTaken) continue;
+    if (platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing) break;
   }
   // Every name taken is a write error, as any other failure to create the file.
   if (!run.Check(run.output_file.IsOpen())) WriteErrorStop(run);

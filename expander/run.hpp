@@ -17,7 +17,8 @@ namespace vorrin {
 struct RunState;
 
 // The archive's bytes as the format code reads them: straight on from the preamble, out of
-// the expander's own executable.
+// the expander's own executable. The file is read ahead in large pieces, which costs far
+// fewer system calls than a read per block; each read asked for is still checked on its own.
 class ArchiveFileSource final : public ArchiveSource {
 public:
   explicit ArchiveFileSource(RunState& run) : run_(run) {}
@@ -25,7 +26,12 @@ public:
   bool AtEnd() override;
 
 private:
+  static constexpr std::uint32_t kReadAhead = 65536;
+
   RunState& run_;
+  std::uint32_t next_ = 0;  // the first byte of the piece not yet handed out
+  std::uint32_t count_ = 0; // bytes of the piece
+  std::uint8_t piece_[kReadAhead];
 };
 
 // Turns what stops the format code into the expander's messages and exit codes.
@@ -43,6 +49,9 @@ struct RunState {
   File archive_file; // the expander's own executable, read-only
   File output_file;  // the file of the member being written, while it is written
   std::string password; // the accepted line: the key the block stream deciphers with
+  // The last folder path whose folders all stood or were made: the members of a folder
+  // come one after another, and each need not look up the same folders again.
+  std::string folders_standing;
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};
   BlockStream stream{source, faults};
