@@ -9,7 +9,10 @@ expander. Then, in interleaved rounds, with medians taken:
   - a tree of 20,000 small files cut from the corpus, one member each: the expander and
     `vorrin extract` against `tar -xzf` of the same tree, `vorrin test` against `gzip -t`;
   - the win64 expander under wine64, with one wine server kept running, against the native
-    expander: on each corpus file, and on one large member (the corpus three times);
+    expander: on each corpus file, and on one large member (the corpus three times); the
+    win32 expander too on that member, under 32-bit wine in the same prefix (inside
+    qemu-i386 where the kernel runs no 32-bit programs, so that figure then holds the
+    emulator's cost as well);
   - the codec in memory: codec_bench's decode figures beside zlib's inflate of the same
     bytes (Python's zlib), when codec_bench is built.
 Ratios are our time over the peer's: below 1 means ours is faster. Wall-clock and CPU
@@ -17,10 +20,11 @@ Ratios are our time over the peer's: below 1 means ours is faster. Wall-clock an
 steadier of the two.
 
 usage: bench/decode_bench.py [CORPUS_DIR] [--runs N] [--only PARTS] [--vorrin PATH]
-       [--expander PATH] [--win64-expander PATH] [--codec-bench PATH] [--wine-prefix DIR]
+       [--expander PATH] [--win64-expander PATH] [--win32-expander PATH] [--codec-bench PATH]
+       [--wine-prefix DIR]
   CORPUS_DIR defaults to ../shared/bench-corpus beside the source tree. The programs
-  default to the native and win64 presets' builds (build/native/vorrin, ...), which must
-  be built first. --only takes a comma-separated subset of: files, tree, wine, codec.
+  default to the native, win64 and win32 presets' builds (build/native/vorrin, ...), which
+  must be built first (the win32 one only for its figure). --only takes a comma-separated subset of: files, tree, wine, codec.
 """
 
 import argparse
@@ -42,7 +46,21 @@ PARTS = ("files", "tree", "wine", "codec")
 TREE_FILES = 20000
 TREE_FOLDER_FILES = 100
 WINE_LOADER = "/usr/lib/wine/wine64"
+WINE32_LOADER = "/usr/lib/wine/wine"
 WINE_SERVER = "/usr/lib/wine/wineserver"
+WINE_SETUP = "/usr/share/wine/wine.inf"
+# Where the kernel runs no 32-bit programs, the 32-bit loader runs inside qemu-i386, kept
+# there (WINELOADERNOEXEC) and given wine's 2 GiB address space at once.
+EMULATED_32 = ["qemu-i386", "-R", "0x81000000", "-p", "65536"]
+
+
+def wine32_route():
+    """The command that runs the 32-bit wine loader: [] (the kernel runs it) or qemu-i386's."""
+    try:
+        run_quiet([WINE32_LOADER, "--version"])
+        return []
+    except (OSError, subprocess.CalledProcessError):
+        return EMULATED_32
 
 
 def run_quiet(command, cwd=None, env=None, stdout=subprocess.DEVNULL):
@@ -177,6 +195,23 @@ class WineServer:
         run_quiet([WINE_SERVER, "-p"], env=self.env)
         run_quiet([WINE_LOADER, "wineboot", "--init"], env=self.env)
 
+    def prepare_32(self):
+        """Readies the prefix for 32-bit programs; False when 32-bit wine is not installed."""
+        if not os.path.exists(WINE32_LOADER):
+            return False
+        self.route_32 = wine32_route()
+        self.env_32 = dict(self.env, WINELOADERNOEXEC="1") if self.route_32 else self.env
+        if self.route_32:
+            # wineboot could not start the 32-bit step itself: it runs here, in the emulator.
+            run_quiet(self.route_32 + [WINE32_LOADER, "C:\\windows\\syswow64\\rundll32.exe",
+                                       "setupapi,InstallHinfSection", "Wow64Install", "128",
+                                       "\\\\?\\Z:" + WINE_SETUP],
+                      env=dict(self.env_32, WINEBOOTSTRAPMODE="1"))
+        return True
+
+    def command_32(self, exe):
+        return self.route_32 + [WINE32_LOADER, exe]
+
     def close(self):
         run_quiet([WINE_SERVER, "-k"], env=self.env)
         subprocess.run([WINE_SERVER, "-w"], env=self.env, stdin=subprocess.DEVNULL,
@@ -193,13 +228,19 @@ def wine_contest(args, scratch, corpus_files, wine):
     size = os.path.getsize(os.path.join(source, "corpus3.bin"))
     native = pack(args.vorrin, args.expander, ["corpus3.bin"], os.path.join(scratch, "large.sfx"), source)
     win64 = pack(args.vorrin, args.win64_expander, ["corpus3.bin"], os.path.join(scratch, "large.exe"), source)
+    win32 = None
+    if os.path.exists(args.win32_expander) and wine.prepare_32():
+        win32 = pack(args.vorrin, args.win32_expander, ["corpus3.bin"], os.path.join(scratch, "large32.exe"), source)
     shutil.rmtree(source)
     c = Contest(scratch)
     c.add("native", lambda out: timed([native], cwd=out))
     c.add("wine64", lambda out: timed([WINE_LOADER, win64], cwd=out, env=wine.env))
+    if win32:
+        c.add("wine32", lambda out: timed(wine.command_32(win32), cwd=out, env=wine.env_32))
     result = c.run(args.runs)
-    os.remove(native)
-    os.remove(win64)
+    for exe in (native, win64, win32):
+        if exe:
+            os.remove(exe)
     return result, size
 
 
@@ -250,6 +291,7 @@ def main():
     parser.add_argument("--vorrin", default=os.path.join(BUILD, "native", "vorrin"))
     parser.add_argument("--expander", default=os.path.join(BUILD, "native", "expander"))
     parser.add_argument("--win64-expander", default=os.path.join(BUILD, "win64", "expander.exe"))
+    parser.add_argument("--win32-expander", default=os.path.join(BUILD, "win32", "expander.exe"))
     parser.add_argument("--codec-bench", default=os.path.join(BUILD, "native", "bench", "codec_bench"))
     parser.add_argument("--wine-prefix", help="a folder to keep the wine prefix in between runs of the bench")
     args = parser.parse_args()
@@ -313,11 +355,18 @@ def run_parts(args, parts, files, scratch, wine):
     if wine:
         result, size = wine_contest(args, scratch, files, wine)
         print(f"One member of {size:,} bytes (the corpus three times), persistent wine server:\n")
-        print_markdown(["", "wall", "CPU", "wall seconds"],
-                       [["win64 expander under wine64 vs the native expander",
-                         ratio(result["wine64"][0], result["native"][0]),
-                         ratio(result["wine64"][1], result["native"][1]), f"{result['wine64'][0]:.3f}"],
-                        ["native expander", "", "", f"{result['native'][0]:.3f}"]])
+        rows = [["win64 expander under wine64 vs the native expander",
+                 ratio(result["wine64"][0], result["native"][0]),
+                 ratio(result["wine64"][1], result["native"][1]), f"{result['wine64'][0]:.3f}"]]
+        if "wine32" in result:
+            route = "inside qemu-i386" if wine.route_32 else "by the kernel"
+            rows.append([f"win32 expander under 32-bit wine ({route}) vs the native expander",
+                         ratio(result["wine32"][0], result["native"][0]),
+                         ratio(result["wine32"][1], result["native"][1]), f"{result['wine32'][0]:.3f}"])
+        else:
+            print(f"32-bit wine or {args.win32_expander} missing: the win32 expander is not timed\n")
+        rows.append(["native expander", "", "", f"{result['native'][0]:.3f}"])
+        print_markdown(["", "wall", "CPU", "wall seconds"], rows)
     if "codec" in parts:
         rows = codec_figures(args)
         if rows is None:

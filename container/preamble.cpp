@@ -5,9 +5,12 @@
 namespace vorrin {
 
 void ReadExact(ArchiveSource& source, FaultSink& faults, std::uint8_t* out, std::uint32_t count) {
+  // Constant reports: as temporaries they would be kept as writable data.
+  static constexpr FaultReport kReadFailed{Fault::ReadFailed};
+  static constexpr FaultReport kReadPastEnd{Fault::ReadPastEnd};
   std::uint32_t got = 0;
-  if (!source.Read(out, count, got)) faults.Raise({Fault::ReadFailed});
-  if (got != count) faults.Raise({Fault::ReadPastEnd});
+  if (!source.Read(out, count, got)) faults.Raise(kReadFailed);
+  if (got != count) faults.Raise(kReadPastEnd);
 }
 
 std::int32_t ReadStoredTotalSize(ArchiveSource& source, FaultSink& faults) {

@@ -10,28 +10,31 @@
 #include <span>
 #include <utility>
 
+#include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "container/preamble.hpp"
 #include "expander/dialogue.hpp"
 #include "expander/extraction.hpp"
 #include "platform/platform.hpp"
 
+// The length record, filled in after linking by cmake/stamp_core_size.py. Constant, so it
+// stays with the program's read-only data. Defined outside any namespace: a namespace
+// would hold a declaration of it in the debugging information, with a second copy of
+// its bytes.
+extern "C" constinit const vorrin::LengthRecordBytes kVorrinCoreLength = vorrin::UnstampedLengthRecord();
+
 namespace vorrin {
-
-// The length record, filled in after linking by cmake/stamp_core_size.py. volatile keeps
-// the compiler from folding the placeholder zeros.
-extern "C" constinit volatile const LengthRecordBytes kVorrinCoreLength = UnstampedLengthRecord();
-
 namespace {
 
 // The exact length of this program's executable without an archive; the archive starts here.
 std::int32_t CoreProgramSize() {
-  // Taken as a constant, so that the record stays the only copy of the tag in the program,
-  // unoptimised builds included.
+  // Read through volatile, so the compiler cannot fold the placeholder zeros. The tag's
+  // size is taken as a constant, so that the record stays the only copy of the tag in the
+  // program, unoptimised builds included.
+  const volatile unsigned char* record = kVorrinCoreLength.bytes;
   constexpr std::size_t kTagSize = kLengthRecordTag.size();
   std::uint32_t value = 0;
-  for (std::size_t i = kLengthRecordSize; i > kTagSize; --i)
-    value = (value << 8) | kVorrinCoreLength.bytes[i - 1];
+  for (std::size_t i = kLengthRecordSize; i > kTagSize; --i) value = (value << 8) | record[i - 1];
   return static_cast<std::int32_t>(value);
 }
 
@@ -51,12 +54,36 @@ void OpenArchiveFile(RunState& run) {
   if (!run.Check(run.archive_file.OpenForReading(path))) ReadErrorStop(run);
 }
 
-// The file's length. A bare core program carries no archive and is refused at once. Any
-// other length must be the total stored at the archive's start: a file cut short or
-// extended is refused after a wait for Enter.
+// The own executable, read anywhere for a look at its header. A failure here is only a
+// file that is not signed: nothing is left for the next check to take up.
+class OwnFileReader final : public PositionedReader {
+public:
+  explicit OwnFileReader(File& file) : file_(file) {}
+  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
+    std::uint32_t got = 0;
+    return file_.SeekTo(position) && file_.ReadUpTo(buffer, count, got) && got == count;
+  }
+
+private:
+  File& file_;
+};
+
+// True when the own executable, `length` bytes long, holds nothing after its first
+// `content_end` bytes but the signature its header names (container/certificate_table.hpp).
+// Moves the file's position.
+bool OnlySignatureFollowsInOwnFile(RunState& run, std::int32_t content_end, std::int32_t length) {
+  OwnFileReader reader(run.archive_file);
+  return OnlySignatureFollows(reader, content_end, length);
+}
+
+// The file's length. A bare core program carries no archive and is refused at once, signed
+// or not. Any other length must be the total stored at the archive's start, or exceed it
+// by exactly the file's signature: a file cut short or extended otherwise is refused after
+// a wait for Enter.
 void CheckLength(RunState& run) {
   const std::int32_t core_program_size = CoreProgramSize();
-  if (run.ArchiveLength() == core_program_size) {
+  const std::int32_t core_length = run.ArchiveLength();
+  if (core_length == core_program_size || OnlySignatureFollowsInOwnFile(run, core_program_size, core_length)) {
     run.console.Write("This is core program.");
     run.console.Write(kBell);
     run.console.WriteLine();
@@ -67,6 +94,13 @@ void CheckLength(RunState& run) {
   const std::int32_t stored_total_size = ReadStoredTotalSize(run.source, run.faults);
   const std::int32_t length = run.ArchiveLength();
   if (length == stored_total_size) return;
+  if (length > stored_total_size && OnlySignatureFollowsInOwnFile(run, stored_total_size, length)) {
+    // A signed file: the archive ends where the signature (with its padding) begins.
+    const std::int32_t archive_start = core_program_size + 4;
+    if (!run.Check(run.archive_file.SeekTo(archive_start))) ReadErrorStop(run);
+    run.source.EndAfter(stored_total_size - archive_start);
+    return;
+  }
   ShowLengthRefusal(run.console, length < stored_total_size);
   run.archive_file.Close();
   EndRun(1);
@@ -127,6 +161,7 @@ std::int32_t RunState::ArchiveLength() {
 }
 
 bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
+  if (limited_ && count > static_cast<std::uint32_t>(left_)) count = static_cast<std::uint32_t>(left_);
   std::uint32_t done = 0;
   bool read = true;
   while (done < count) {
@@ -143,13 +178,16 @@ bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uin
     next_ += n;
     done += n;
   }
+  if (!run_.Check(read)) return false;
   got = done;
-  return run_.Check(read);
+  if (limited_) left_ -= static_cast<std::int32_t>(done);
+  return true;
 }
 
 // An end that cannot be told counts as the end. Bytes read ahead and not yet handed out
 // are before it.
 bool ArchiveFileSource::AtEnd() {
+  if (limited_) return left_ <= 0;
   if (next_ < count_) return false;
   const std::optional<bool> at_end = run_.archive_file.AtEnd();
   if (!at_end) run_.archive_test_failed = true;

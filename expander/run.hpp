@@ -24,6 +24,13 @@ public:
   explicit ArchiveFileSource(RunState& run) : run_(run) {}
   bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
   bool AtEnd() override;
+  // The archive ends `count` bytes after the read position, before the file does: a
+  // signature follows it. The position has just been set: what was read ahead goes.
+  void EndAfter(std::int32_t count) {
+    limited_ = true;
+    left_ = count > 0 ? count : 0;
+    next_ = count_ = 0;
+  }
 
 private:
   static constexpr std::uint32_t kReadAhead = 65536;
@@ -32,6 +39,8 @@ private:
   std::uint32_t next_ = 0;  // the first byte of the piece not yet handed out
   std::uint32_t count_ = 0; // bytes of the piece
   std::uint8_t piece_[kReadAhead];
+  bool limited_ = false;
+  std::int32_t left_ = 0;
 };
 
 // Turns what stops the format code into the expander's messages and exit codes.

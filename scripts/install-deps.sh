@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the builds and the tests need on Debian, and only what is missing.
 # Quick and silent when everything is there; never asks anything.
+#
+# The tests run the 32-bit Windows expander with the 32-bit wine loader (wine32, from the
+# i386 architecture). Where the kernel cannot run 32-bit programs, they run that loader
+# inside qemu-i386, so qemu-user is installed there too.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ python3
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  wine64
+  wine64 wine32:i386
+  osslsigncode openssl
   clang libclang-rt-14-dev
   dpkg-dev
 )
@@ -17,28 +22,49 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
   exit 1
 fi
 
-# One query for all: the installed ones show as "ii"; unknown ones are not listed.
-declare -A present=()
-while read -r name status; do
-  [ "$status" = "ii" ] && present[${name%%:*}]=1
-done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
-
-missing=()
-for package in "${packages[@]}"; do
-  [ -n "${present[$package]:-}" ] || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: run as root to install: ${missing[*]}" >&2
-    exit 1
-  fi
   as_root=(sudo -n)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq -o Dpkg::Use-Pty=0 "${missing[@]}" </dev/null >/dev/null
+
+# The packages of the list that are not installed: one query for all. Installed ones show
+# as "ii"; one of a foreign architecture is named with its ":arch" in the list. Unknown
+# ones are not listed.
+missing_of() {
+  declare -A present=()
+  local name arch status package native
+  native=$(dpkg --print-architecture)
+  while read -r name arch status; do
+    [ "$arch" = "$native" ] || [ "$arch" = all ] || name="$name:$arch"
+    [ "$status" = "ii" ] && present[$name]=1
+  done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' "$@" 2>/dev/null || true)
+  for package in "$@"; do
+    [ -n "${present[$package]:-}" ] || echo "$package"
+  done
+}
+
+install() {
+  echo "Installing: $*"
+  if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: run as root to install: $*" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  # wine32 comes from the i386 architecture, which dpkg must know first.
+  if [[ " $* " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "$@" </dev/null >/dev/null
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+[ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+
+# Checked by running the 32-bit loader: "Exec format error" where the kernel cannot.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  mapfile -t missing < <(missing_of qemu-user)
+  [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+fi
+exit 0

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The one test command: dependencies, every build, every test. Stops at the first failure.
-#   native    Linux build: unit tests, process tests of the native expander and, under
-#             wine64, of the win64 expander; build checks of all expanders
+#   native    Linux build: unit tests, process tests of the native expander, of the win64
+#             expander under wine64 and of the win32 expander under 32-bit wine (directly,
+#             or inside qemu-i386 where the kernel runs no 32-bit programs); build checks
+#             of all expanders
 #   sanitize  Linux build with AddressSanitizer and UBSan: unit and native process tests
 #   win64     x86_64 Windows expander (run under wine64 by the native tests)
-#   win32     i686 Windows expander, the shipped program (checked, not run)
+#   win32     i686 Windows expander, the shipped program (run under 32-bit wine by the
+#             native tests)
 #   fuzz      the fuzz targets (clang, libFuzzer, ASan, UBSan): every seed and saved crash
 #             input replayed, then a fixed number of runs from a fixed random seed
 # and the Debian package of the native build, with every expander, checked once.

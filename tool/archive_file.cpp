@@ -16,6 +16,7 @@ ArchiveFile::ArchiveFile(const std::string& path) : path_(path) {
   length_ = static_cast<std::int64_t>(in_.tellg());
   in_.seekg(0);
   if (!in_ || length_ < 0) throw ToolError(path + ": cannot read");
+  content_end_ = length_;
 }
 
 bool ArchiveFile::Seek(std::int64_t position) {
@@ -27,12 +28,24 @@ bool ArchiveFile::Seek(std::int64_t position) {
 }
 
 bool ArchiveFile::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
+  // Nothing past the archive's contents: a signature there is no part of the archive.
+  const std::int64_t left = content_end_ - position_;
+  if (left < static_cast<std::int64_t>(count)) count = left > 0 ? static_cast<std::uint32_t>(left) : 0;
   in_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
   got = static_cast<std::uint32_t>(in_.gcount());
   position_ += got;
   if (in_.bad()) return false;
   in_.clear(); // the end of the file is not a failure
   return true;
+}
+
+bool ArchiveFile::ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) {
+  if (position < 0 || position + static_cast<std::int64_t>(count) > length_ || !Seek(position)) return false;
+  in_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
+  const auto got = static_cast<std::uint32_t>(in_.gcount());
+  position_ += got;
+  in_.clear();
+  return got == count;
 }
 
 } // namespace vorrin

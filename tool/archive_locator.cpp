@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "container/block_stream.hpp"
+#include "container/certificate_table.hpp"
 #include "container/crc16.hpp"
 #include "container/length_record.hpp"
 #include "tool/archive_fault.hpp"
@@ -31,9 +32,27 @@ bool FirstBlockHolds(ArchiveFile& file, std::int64_t rest) {
   return crc.Value() == 0;
 }
 
+// The lengths an archive file inside this file may have: the whole file, and for a signed
+// file its length without the signature (one of up to 8, as the padding is zero bytes).
+std::vector<std::int64_t> PossibleContentEnds(ArchiveFile& file) {
+  std::vector<std::int64_t> ends = {file.length()};
+  if (file.length() > kLargestArchiveFile) return ends;
+  const auto length = static_cast<std::int32_t>(file.length());
+  if (const auto table = FindCertificateTable(file))
+    for (std::int64_t end = table->offset; end >= 0 && end + 8 > table->offset; --end)
+      if (OnlySignatureFollows(file, static_cast<std::int32_t>(end), length)) ends.push_back(end);
+  return ends;
+}
+
+bool LittleEndianEquals(const std::uint8_t* bytes, std::int64_t value) {
+  for (int i = 0; i < 4; ++i)
+    if (bytes[i] != static_cast<std::uint8_t>(value >> (8 * i))) return false;
+  return true;
+}
+
 class Scanner {
 public:
-  explicit Scanner(ArchiveFile& file) : file_(file) {}
+  explicit Scanner(ArchiveFile& file) : file_(file), ends_(PossibleContentEnds(file)) {}
 
   std::optional<ArchiveLocation> Try(std::int64_t offset, bool vouched) {
     if (!tried_.insert(offset).second) return std::nullopt;
@@ -42,9 +61,6 @@ public:
 
   std::optional<ArchiveLocation> Scan() {
     const std::int64_t length = file_.length();
-    const std::uint8_t wanted[4] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                    static_cast<std::uint8_t>(length >> 16),
-                                    static_cast<std::uint8_t>(length >> 24)};
     constexpr std::int64_t kChunk = 1 << 20;
     constexpr std::int64_t kOverlap = static_cast<std::int64_t>(kLengthRecordSize) - 1;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, length)));
@@ -63,11 +79,10 @@ public:
         if (!program_length_) program_length_ = record->length;
         if (auto found = Try(record->length, true)) return found;
       }
-      for (std::int64_t p = 0; start + p < next && p + 4 <= n; ++p) {
-        const std::uint8_t* b = chunk.data() + p;
-        if (b[0] == wanted[0] && b[1] == wanted[1] && b[2] == wanted[2] && b[3] == wanted[3])
-          if (auto found = Try(start + p, false)) return found;
-      }
+      for (std::int64_t p = 0; start + p < next && p + 4 <= n; ++p)
+        for (const std::int64_t end : ends_)
+          if (LittleEndianEquals(chunk.data() + p, end))
+            if (auto found = Try(start + p, false)) return found;
       start = next;
     }
     return std::nullopt;
@@ -78,6 +93,7 @@ public:
 
 private:
   ArchiveFile& file_;
+  std::vector<std::int64_t> ends_;
   std::set<std::int64_t> tried_;
   std::optional<std::int64_t> program_length_;
 };
@@ -112,7 +128,13 @@ std::optional<ArchiveLocation> ArchiveAt(ArchiveFile& file, std::int64_t offset,
   location.offset = offset;
   try {
     location.preamble.stored_total_size = ReadStoredTotalSize(file, faults);
-    if (location.preamble.stored_total_size != length) return std::nullopt;
+    location.content_end = location.preamble.stored_total_size;
+    // A signed file: the archive ends where the signature (with its padding) begins.
+    if (location.content_end != length &&
+        (location.content_end < offset + 4 ||
+         !OnlySignatureFollows(file, static_cast<std::int32_t>(location.content_end), static_cast<std::int32_t>(length)) ||
+         !file.Seek(offset + 4)))
+      return std::nullopt;
     location.preamble.comment = ReadRawString(file, faults);
     location.preamble.launch_name = ReadRawString(file, faults);
     location.preamble.password = ReadPasswordRecord(file, faults);
@@ -120,7 +142,7 @@ std::optional<ArchiveLocation> ArchiveAt(ArchiveFile& file, std::int64_t offset,
     return std::nullopt;
   }
   location.blocks_start = file.Position();
-  const std::int64_t rest = length - location.blocks_start;
+  const std::int64_t rest = location.content_end - location.blocks_start;
   if (!BlocksFit(rest)) return std::nullopt;
   // A guessed offset must also show a sound first block; one that a length record or the
   // user names stands without it, so damage there is reported as damage, not as no archive.

@@ -1,5 +1,6 @@
 // Finds the archive inside a self-extracting file, whatever program stands in front of it:
-// an offset where the signed 32-bit StoredTotalSize equals the file's length and a sound
+// an offset where the signed 32-bit StoredTotalSize equals the file's length (or, in a
+// signed file, the length without the signature that follows the archive) and a sound
 // preamble follows, with blocks that fit the rest of the file (and, without a password,
 // a first block whose check holds). An offset named by the program's length record is
 // tried first.
@@ -16,6 +17,9 @@ namespace vorrin {
 struct ArchiveLocation {
   std::int64_t offset = 0;       // where StoredTotalSize stands
   std::int64_t blocks_start = 0; // the first byte after the preamble
+  // The end of the archive: the end of the file, or of a signed file the start of its
+  // signature (container/certificate_table.hpp).
+  std::int64_t content_end = 0;
   Preamble preamble;
 };
 

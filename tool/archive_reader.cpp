@@ -71,7 +71,9 @@ std::string Describe(const FaultReport& report, const Place& place, bool enciphe
 
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding)
-    : file_(path), location_(LocateArchive(file_, offset)), encoding_(encoding) {}
+    : file_(path), location_(LocateArchive(file_, offset)), encoding_(encoding) {
+  file_.EndContentAt(location_.content_end);
+}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());
@@ -91,7 +93,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress) {
   // One decoder for every member; its window and tables are too large for the stack.
   const auto decoder = std::make_unique<MemberDecoder>(stream, faults);
 
-  const auto body = static_cast<std::uint64_t>(file_.length() - location_.blocks_start);
+  const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   ProgressState state;
   state.total = body;
   // Archive bytes read of all there are, and the contents they gave so far.

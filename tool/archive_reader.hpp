@@ -44,6 +44,8 @@ public:
   const ArchiveLocation& location() const { return location_; }
   const Preamble& preamble() const { return location_.preamble; }
   bool IsProtected() const { return location_.preamble.password.enciphered; }
+  // A signature follows the archive (container/certificate_table.hpp).
+  bool IsSigned() const { return location_.content_end < file_.length(); }
   std::int64_t file_length() const { return file_.length(); }
 
   // The key for a protected archive; a ToolError when it fails the password check.

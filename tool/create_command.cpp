@@ -90,6 +90,10 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 
 int RunCreate(const CreateOptions& options) {
   const Stub stub = LoadStub(options.stub);
+  if (stub.signature_dropped)
+    PrintWarning(options, stub.path.string() +
+                              ": the expander is signed; its signature is left out, as it would not hold "
+                              "for the new file (sign the self-extracting file instead)");
   const NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(stub.system) : options.name_encoding);
   const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
   std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, options.output},

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
 #include "tool/tool_error.hpp"
@@ -25,6 +26,35 @@ constexpr KnownStub kKnownStubs[] = {
     {"win32", "../win32/expander.exe", "../share/vorrin/expander-win32.exe", "win32"},
     {"win64", "../win64/expander.exe", "../share/vorrin/expander-win64.exe", "win64"},
 };
+
+constexpr std::size_t kLargestProgram = 0x7FFFFFFF;
+
+class BytesReader final : public PositionedReader {
+public:
+  explicit BytesReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
+    if (position < 0 || static_cast<std::uint64_t>(position) + count > bytes_.size()) return false;
+    std::copy_n(bytes_.begin() + position, count, buffer);
+    return true;
+  }
+
+private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+// Leaves out the signature that follows the program's first `length` bytes, if that is all
+// that follows them.
+bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
+  BytesReader reader(bytes);
+  if (bytes.size() > kLargestProgram || length > bytes.size()) return false;
+  const auto table = FindCertificateTable(reader);
+  if (!table || !OnlySignatureFollows(reader, static_cast<std::int32_t>(length), static_cast<std::int32_t>(bytes.size())) ||
+      static_cast<std::uint32_t>(table->entry_position) + 8 > length)
+    return false;
+  bytes.resize(length);
+  std::fill_n(bytes.begin() + table->entry_position, 8, std::uint8_t{0});
+  return true;
+}
 
 fs::path FindKnownStub(const KnownStub& known) {
   const fs::path folder = fs::path(platform::ToolExecutablePath()).parent_path();
@@ -67,11 +97,14 @@ Stub LoadStub(const std::string& choice) {
   stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) throw ToolError(stub.path.string() + ": cannot read the expander program");
   for (auto record = FindLengthRecord(stub.bytes); record;
-       record = FindLengthRecord(stub.bytes, record->position + 1))
-    if (record->length == stub.bytes.size()) {
+       record = FindLengthRecord(stub.bytes, record->position + 1)) {
+    const bool whole = record->length == stub.bytes.size();
+    if (whole || (record->position < record->length && DropSignature(stub.bytes, record->length))) {
+      stub.signature_dropped = !whole;
       stub.system = SystemOfProgram(stub.bytes);
       return stub;
     }
+  }
   throw ToolError(stub.path.string() +
                   ": not an expander program (no length record that matches its size)");
 }

@@ -18,6 +18,7 @@ struct Stub {
   std::filesystem::path path;
   std::vector<std::uint8_t> bytes; // the whole program; its length record names its size
   ExpanderSystem system = ExpanderSystem::Windows;
+  bool signature_dropped = false;  // the program file was signed; `bytes` are without it
 };
 
 // The system a program is made for, by its first bytes: an ELF program runs on a POSIX
@@ -30,6 +31,9 @@ ExpanderSystem SystemOfFile(const std::string& path);
 
 // `choice`: "win32", "win64", "native", or a path. Raises a ToolError when the program is
 // missing (saying how to build it) or carries no length record that matches its size.
+// A signed program is taken without its signature: its certificate table (and the
+// padding before it) is left out and the header's entry for it cleared, since a signature
+// covers only the file it was made for; the self-extracting file is signed afterwards.
 Stub LoadStub(const std::string& choice);
 
 } // namespace vorrin

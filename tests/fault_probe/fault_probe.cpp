@@ -9,8 +9,8 @@
 //   fault_probe pipe    write to standard output until it fails  -> the write's error code
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -70,11 +70,11 @@ int WriteUntilRefused() {
 
 int main(int argc, char** argv) {
   platform::StartUp(WritePending);
-  const char* mode = argc > 1 ? argv[1] : "";
-  if (std::strcmp(mode, "segv") == 0) WriteThroughNull();
-  if (std::strcmp(mode, "divide") == 0) return DivideByZero();
-  if (std::strcmp(mode, "stack") == 0) return Descend(argc);
-  if (std::strcmp(mode, "oom") == 0) ExhaustMemory();
-  if (std::strcmp(mode, "pipe") == 0) platform::EndProcess(WriteUntilRefused());
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "segv") WriteThroughNull();
+  if (mode == "divide") return DivideByZero();
+  if (mode == "stack") return Descend(argc);
+  if (mode == "oom") ExhaustMemory();
+  if (mode == "pipe") platform::EndProcess(WriteUntilRefused());
   return 1; // no such mode, or the fault did not happen
 }

@@ -17,7 +17,7 @@ struct WindowsExpander {
 
 struct BuildCheckList {
   std::vector<std::filesystem::path> stamped; // any expander: its stamped length is checked
-  std::vector<WindowsExpander> windows;       // stamped length, machine and imported DLLs
+  std::vector<WindowsExpander> windows;       // stamped length, headers, imported DLLs, size
 };
 
 BuildCheckList& SharedBuildCheckList();

@@ -1,11 +1,13 @@
 // Checks of the built expanders themselves, made once per build: each carries its own
-// length, and a Windows expander is for its machine and needs nothing but system DLLs,
-// so that it runs on a clean Windows.
+// length, and a Windows expander is a console program for its machine that needs nothing
+// but system DLLs (so that it runs on a clean Windows), lets the system load it anywhere
+// and never execute its data, and stays within its size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,17 +83,105 @@ TEST(BuildChecks, StampedLengthIsTheFileLength) {
   }
 }
 
-TEST(BuildChecks, WindowsExpandersAreBuiltForTheirMachine) {
+// What the checks read of a PE file's headers.
+struct PeHeaders {
+  std::uint32_t machine = 0;
+  std::uint32_t characteristics = 0;
+  std::uint32_t magic = 0; // of the optional header: PE32 or PE32+
+  std::uint32_t subsystem = 0;
+  std::uint32_t dll_characteristics = 0;
+  std::uint32_t relocations_size = 0; // the base relocation directory's
+  struct Section {
+    std::string name;
+    std::uint32_t characteristics;
+  };
+  std::vector<Section> sections;
+};
+
+constexpr std::uint32_t kPe32 = 0x10B, kPe32Plus = 0x20B;
+constexpr std::uint32_t kConsoleSubsystem = 3;
+constexpr std::uint32_t kRelocationsStripped = 0x0001;
+constexpr std::uint32_t kDynamicBase = 0x0040, kNxCompatible = 0x0100;
+constexpr std::uint32_t kExecutable = 0x20000000, kWritable = 0x80000000;
+
+// Fails the test (and returns false) when the file has no sound PE headers.
+bool ReadPeHeaders(const std::string& bytes, PeHeaders& out) {
+  if (bytes.size() < 0x40 || bytes.substr(0, 2) != "MZ") {
+    ADD_FAILURE() << "no MZ header";
+    return false;
+  }
+  const std::size_t pe = LittleEndianAt(bytes, 0x3C, 4);
+  if (pe + 24 > bytes.size() || bytes.substr(pe, 4) != std::string("PE\0\0", 4)) {
+    ADD_FAILURE() << "no PE header";
+    return false;
+  }
+  out.machine = LittleEndianAt(bytes, pe + 4, 2);
+  const std::size_t section_count = LittleEndianAt(bytes, pe + 6, 2);
+  const std::size_t optional_size = LittleEndianAt(bytes, pe + 20, 2);
+  out.characteristics = LittleEndianAt(bytes, pe + 22, 2);
+  const std::size_t optional = pe + 24;
+  out.magic = LittleEndianAt(bytes, optional, 2);
+  if (out.magic != kPe32 && out.magic != kPe32Plus) {
+    ADD_FAILURE() << "unknown optional header " << out.magic;
+    return false;
+  }
+  out.subsystem = LittleEndianAt(bytes, optional + 68, 2);
+  out.dll_characteristics = LittleEndianAt(bytes, optional + 70, 2);
+  const std::size_t directory = optional + (out.magic == kPe32 ? 96 : 112);
+  out.relocations_size = LittleEndianAt(bytes, directory + 5 * 8 + 4, 4);
+  const std::size_t table = optional + optional_size;
+  for (std::size_t i = 0; i < section_count; ++i) {
+    const std::size_t at = table + 40 * i;
+    std::string name = bytes.substr(at, 8);
+    name.erase(name.find_last_not_of('\0') + 1);
+    out.sections.push_back({name, LittleEndianAt(bytes, at + 36, 4)});
+  }
+  return true;
+}
+
+TEST(BuildChecks, WindowsExpandersAreConsoleProgramsForTheirMachine) {
   const BuildCheckList& list = SharedBuildCheckList();
   if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
   for (const auto& exe : list.windows) {
     SCOPED_TRACE(exe.path.string());
-    const std::string bytes = ReadFileBytes(exe.path);
-    ASSERT_GT(bytes.size(), 0x40u);
-    ASSERT_EQ(bytes.substr(0, 2), "MZ");
-    const std::size_t pe = LittleEndianAt(bytes, 0x3C, 4);
-    ASSERT_EQ(bytes.substr(pe, 4), std::string("PE\0\0", 4));
-    EXPECT_EQ(LittleEndianAt(bytes, pe + 4, 2), static_cast<std::uint32_t>(exe.machine));
+    PeHeaders headers;
+    if (!ReadPeHeaders(ReadFileBytes(exe.path), headers)) continue;
+    EXPECT_EQ(headers.machine, static_cast<std::uint32_t>(exe.machine));
+    EXPECT_EQ(headers.magic, exe.machine == WindowsMachine::I386 ? kPe32 : kPe32Plus);
+    EXPECT_EQ(headers.subsystem, kConsoleSubsystem);
+  }
+}
+
+// ASLR and DEP: relocations kept so the system may load the program anywhere, and no
+// section that could be both written and executed.
+TEST(BuildChecks, WindowsExpandersLoadAnywhereAndNeverRunTheirData) {
+  const BuildCheckList& list = SharedBuildCheckList();
+  if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
+  for (const auto& exe : list.windows) {
+    SCOPED_TRACE(exe.path.string());
+    PeHeaders headers;
+    if (!ReadPeHeaders(ReadFileBytes(exe.path), headers)) continue;
+    EXPECT_EQ(headers.dll_characteristics & kDynamicBase, kDynamicBase) << "DYNAMIC_BASE not set";
+    EXPECT_EQ(headers.dll_characteristics & kNxCompatible, kNxCompatible) << "NX_COMPAT not set";
+    EXPECT_EQ(headers.characteristics & kRelocationsStripped, 0u) << "relocations stripped";
+    EXPECT_GT(headers.relocations_size, 0u) << "no relocations";
+    EXPECT_TRUE(std::any_of(headers.sections.begin(), headers.sections.end(),
+                            [](const PeHeaders::Section& s) { return s.name == ".reloc"; }))
+        << "no relocation section";
+    for (const auto& section : headers.sections)
+      EXPECT_NE(section.characteristics & (kExecutable | kWritable), kExecutable | kWritable)
+          << section.name << " is both writable and executable";
+  }
+}
+
+// The shipped program replaces an older one of 19,968 bytes; it is to stay well below.
+TEST(BuildChecks, WindowsExpandersStayWithinTheirSize) {
+  const BuildCheckList& list = SharedBuildCheckList();
+  if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
+  for (const auto& exe : list.windows) {
+    SCOPED_TRACE(exe.path.string());
+    const std::uintmax_t limit = exe.machine == WindowsMachine::I386 ? 20480 : 20480;
+    EXPECT_LE(std::filesystem::file_size(exe.path), limit);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/process_runner.hpp"
 
 namespace vorrin::test {
 namespace {
@@ -68,6 +69,15 @@ std::string MarkerLine(RunnerKind runner, const std::string& word) {
 
 class Launch : public ExpanderTest {
 protected:
+  void SetUp() override {
+    ExpanderTest::SetUp();
+    // Inside qemu-i386 wine cannot start another program: the emulator does not follow the
+    // exec of the next 32-bit wine loader, so every launch fails there. The expander's part,
+    // the same call on every route, is tested with the failing launches above.
+    if (Runner() == RunnerKind::Wine32 && DetectWine32Route() == Wine32Route::Emulated)
+      GTEST_SKIP() << "the qemu-i386 route cannot start a second program";
+  }
+
   // A script put in place before the run: executable, as a program must be under POSIX.
   void PutScript(const Script& script) {
     WriteFileBytes(Dir() / script.name, script.contents);

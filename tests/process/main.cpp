@@ -1,8 +1,10 @@
 // The process tests' own main. One run of this program tests one expander with one runner:
-//   --runner=native|wine64 --expander=PATH
+//   --runner=native|wine64|wine32 --expander=PATH
 // and the build checks take the built expanders they look at:
 //   --stamped=PATH (any expander)  --win32-expander=PATH  --win64-expander=PATH
 // A named expander that does not exist fails the run: a missing build is never skipped.
+// The wine session of a ctest run is started and stopped by this program too:
+//   --start-wine-session=FOLDER   --stop-wine-session=FOLDER
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,10 +24,32 @@ bool TakeValue(std::string_view arg, std::string_view name, std::filesystem::pat
   return true;
 }
 
+// Starts or stops the wine session in FOLDER (process_runner.hpp); the program's whole run.
+int RunWineSession(std::string_view arg) {
+  using namespace vorrin::test;
+  std::filesystem::path folder;
+  if (TakeValue(arg, "--stop-wine-session=", folder)) {
+    WinePrefix::StopSession(folder);
+    return 0;
+  }
+  if (!TakeValue(arg, "--start-wine-session=", folder)) return -1;
+  try {
+    WinePrefix::StartSession(folder);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << "\n";
+    return 1;
+  }
+  std::cout << "wine session started in " << folder << "; 32-bit programs run by the "
+            << NameOf(DetectWine32Route()) << " route\n";
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   using namespace vorrin::test;
+  if (argc == 2)
+    if (const int result = RunWineSession(argv[1]); result >= 0) return result;
   ::testing::InitGoogleTest(&argc, argv);
 
   std::optional<RunnerKind> runner;

@@ -1,7 +1,7 @@
 // Runs programs the way a user meets them: a shell command in a folder of its own, with
 // some bytes (or nothing at all) on its standard input, and what it printed and its exit
-// code kept byte for byte. The expander runs natively, or as a Windows program under wine64
-// in one private wine prefix per test program.
+// code kept byte for byte. The expander runs natively, or as a Windows program under wine:
+// x86_64 under wine64, i686 by the 32-bit route this machine has, both in one wine session.
 #pragma once
 
 #include <filesystem>
@@ -36,9 +36,9 @@ inline constexpr std::nullopt_t kEndOfInput = std::nullopt;
 RunResult RunShell(const std::string& command, const std::filesystem::path& dir,
                    const StandardInput& input = kEndOfInput);
 
-enum class RunnerKind { Native, Wine64 };
+enum class RunnerKind { Native, Wine64, Wine32 };
 
-std::optional<RunnerKind> ParseRunnerKind(std::string_view name); // "native", "wine64"
+std::optional<RunnerKind> ParseRunnerKind(std::string_view name); // "native", "wine64", "wine32"
 const char* NameOf(RunnerKind kind);
 
 class ProcessRunner {
@@ -61,32 +61,61 @@ private:
 };
 
 inline constexpr const char* kWineLoader = "/usr/lib/wine/wine64";
+inline constexpr const char* kWine32Loader = "/usr/lib/wine/wine";
 inline constexpr const char* kWineServer = "/usr/lib/wine/wineserver";
+inline constexpr const char* kWineSessionVariable = "VORRIN_WINE_SESSION";
 
-// The one private wine prefix of a test program's run: made on first use (the slow first
-// start of wine happens then, once), and shut down at the end of the run so that no wine
-// process outlives it.
+// How this machine runs 32-bit Windows programs.
+enum class Wine32Route {
+  Kernel,   // the kernel runs the 32-bit loader
+  Emulated, // it does not ("Exec format error"): the loader runs inside qemu-i386
+};
+Wine32Route DetectWine32Route();
+const char* NameOf(Wine32Route route);
+
+// The wine session of a test run: one private prefix with a persistent wine server, so that
+// each run of a Windows program finds wine started already. The 32-bit programs run in the
+// same 64-bit prefix, by one of two routes: the 32-bit wine loader itself, where the kernel
+// runs 32-bit programs, or else that loader inside qemu-i386.
+//
+// Under ctest a setup fixture starts the session and a cleanup fixture stops it, also after
+// a test that timed out (tests/CMakeLists.txt); the tests find it through the environment
+// variable VORRIN_WINE_SESSION. A test program run by itself starts its own session on
+// first use and stops it when its run ends.
 class WinePrefix {
 public:
   static WinePrefix& Shared();
 
-  // The assignments that start wine in this prefix quietly: no window, no debug output, no
-  // offer to install Mono or Gecko, no menu entries. Ends with a blank. Makes the prefix
-  // on first use; throws std::runtime_error when that fails.
+  // The assignments that start wine in this session quietly: no window, no debug output,
+  // no offer to install Mono or Gecko, no menu entries. Ends with a blank. Starts the
+  // session on first use when none was given; throws std::runtime_error when that fails.
   std::string Environment();
 
-  // Ends the prefix's wineserver and every wine process in it, waits for them, removes
-  // the folder. Nothing to do when the prefix was never made.
+  // The command that starts a 64-bit or a 32-bit Windows program, ending with a blank.
+  static std::string Loader64();
+  static std::string Loader32();
+
+  // Makes the prefix in `folder`, starts its persistent server and boots it; prepares its
+  // 32-bit half too when the 32-bit loader is installed. Throws std::runtime_error, with
+  // wine's own output, when that fails.
+  static void StartSession(const std::filesystem::path& folder);
+  // Ends the session's server and every wine process in it, waits for them, and removes the
+  // prefix (its drive links are removed, never followed). The log stays in the folder.
+  static void StopSession(const std::filesystem::path& folder);
+
+  // Stops the session this program started itself; nothing for one given from outside.
   void ShutDown();
 
 private:
   WinePrefix() = default;
-  std::string EnvironmentFor(const std::filesystem::path& folder) const;
+  static std::string EnvironmentFor(const std::filesystem::path& folder);
+  static void StartIn(const std::filesystem::path& folder);
 
-  std::unique_ptr<TempDir> folder_;
+  std::filesystem::path folder_;
+  std::unique_ptr<TempDir> own_folder_; // a session started by this program
 };
 
-// Registered by the test program so that the prefix is shut down when the run ends.
+// Registered by a test program so that a session it started is stopped when its run ends.
 class WinePrefixEnvironment : public ::testing::Environment {
 public:
   void TearDown() override { WinePrefix::Shared().ShutDown(); }

@@ -3,6 +3,8 @@
 // handler) would throw or print, and so drag the whole unwinder, a demangler and a printf
 // into the program. These replacements end as the runtime errors the program reports
 // anyway, and keep it small. They are linked into the program itself, ahead of the library.
+// The new handler is kept here too: the library keeps it as initialised data, which would
+// be the program's only such data.
 #include <cstdlib>
 #include <new>
 
@@ -15,6 +17,18 @@ namespace {
 }
 
 } // namespace
+
+namespace std {
+namespace {
+new_handler installed_new_handler; // zero at start, like all of the program's writable data
+} // namespace
+new_handler set_new_handler(new_handler handler) noexcept {
+  const new_handler previous = installed_new_handler;
+  installed_new_handler = handler;
+  return previous;
+}
+new_handler get_new_handler() noexcept { return installed_new_handler; }
+} // namespace std
 
 // Replaceable allocation functions: the new handler gets its chance, and without one the
 // program ends with the exhausted-memory error instead of throwing.
