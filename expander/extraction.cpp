@@ -32,14 +32,14 @@ void ExtractMembers(RunState& run) {
     const std::string name = ReadMemberName(run.stream, previous);
     RefuseUnsafeName(run.console, name);
     if (IsFolderEntry(name)) {
-      MakeFolders(run, name.substr(0, name.size() - 1));
+      MakeFolders(run.console, name.substr(0, name.size() - 1));
       continue;
     }
     const MemberHeader header = ReadMemberHeader(run.stream);
     const bool skip = AskOverwrite(run.console, name);
     AnnounceMember(run.console, name, skip);
     if (!skip) RefuseUnwritableName(run, name);
-    MakeFolders(run, FolderPart(name));
+    MakeFolders(run.console, FolderPart(name));
     if (!skip) OpenOutputFile(run, name);
     decoder.DecodeMember(header.size, skip ? nullptr : &sink);
     if (!skip) FinishOutputFile(run, name, header.times, decoder);

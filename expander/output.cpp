@@ -29,9 +29,20 @@ bool FolderStands(const std::string& prefix) {
 
 } // namespace
 
-void MakeFolders(RunState& run, const std::string& folder_path) {
-  if (!run.folders_standing.empty() && folder_path == run.folders_standing) return;
-  Console& console = run.console;
+namespace {
+
+// The last folder path whose folders all stood or were made: the members of a folder come
+// one after another, and each need not look up the same folders again.
+std::string& FoldersStanding() {
+  static std::string folders;
+  return folders;
+}
+
+} // namespace
+
+void MakeFolders(Console& console, const std::string& folder_path) {
+  if constexpr (platform::kSaveCallsOverSize)
+    if (folder_path == FoldersStanding()) return;
   const char* start = folder_path.c_str();
   const char* at = start;
   while (*at != '\0') {
@@ -47,7 +58,7 @@ void MakeFolders(RunState& run, const std::string& folder_path) {
     }
     at = platform::NextChar(at);
   }
-  run.folders_standing = folder_path;
+  if constexpr (platform::kSaveCallsOverSize) FoldersStanding() = folder_path;
 }
 
 namespace {
@@ -85,12 +96,8 @@ void OpenOutputFile(RunState& run, const std::string& name) {
     std::string candidate = folder + "~vx";
     for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
     candidate += ".tmp";
-    // A name that is in use, whatever stands there, is passed over. Made first and looked up
-    // only when that fails: where the name is free, as it nearly always is, one call does.
-    const File::Creation creation = run.output_file.CreateNew(candidate);
-    if (creation == File::Creation::Made) break;
-    if (creation == File::Creation::NameTaken) continue;
-    if (platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing) break;
+    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
+    if (run.output_file.CreateNew(candidate) != File::Creation::NameTaken) break;
   }
   // Every name taken is a write error, as any other failure to create the file.
   if (!run.Check(run.output_file.IsOpen())) WriteErrorStop(run);

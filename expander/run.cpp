@@ -162,6 +162,11 @@ std::int32_t RunState::ArchiveLength() {
 
 bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
   if (limited_ && count > static_cast<std::uint32_t>(left_)) count = static_cast<std::uint32_t>(left_);
+  if constexpr (!platform::kSaveCallsOverSize) {
+    if (!run_.Check(run_.archive_file.ReadUpTo(buffer, count, got))) return false;
+    if (limited_) left_ -= static_cast<std::int32_t>(got);
+    return true;
+  }
   std::uint32_t done = 0;
   bool read = true;
   while (done < count) {
@@ -188,7 +193,8 @@ bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uin
 // are before it.
 bool ArchiveFileSource::AtEnd() {
   if (limited_) return left_ <= 0;
-  if (next_ < count_) return false;
+  if constexpr (platform::kSaveCallsOverSize)
+    if (next_ < count_) return false;
   const std::optional<bool> at_end = run_.archive_file.AtEnd();
   if (!at_end) run_.archive_test_failed = true;
   return at_end.value_or(true);

@@ -58,9 +58,6 @@ struct RunState {
   File archive_file; // the expander's own executable, read-only
   File output_file;  // the file of the member being written, while it is written
   std::string password; // the accepted line: the key the block stream deciphers with
-  // The last folder path whose folders all stood or were made: the members of a folder
-  // come one after another, and each need not look up the same folders again.
-  std::string folders_standing;
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};
   BlockStream stream{source, faults};
