@@ -29,12 +29,25 @@ bool FolderStands(const std::string& prefix) {
 
 } // namespace
 
+namespace {
+
+// The last folder path whose folders all stood or were made: the members of a folder come
+// one after another, and each need not look up the same folders again.
+std::string& FoldersStanding() {
+  static std::string folders;
+  return folders;
+}
+
+} // namespace
+
 void MakeFolders(Console& console, const std::string& folder_path) {
+  if constexpr (platform::kSaveCallsOverSize)
+    if (folder_path == FoldersStanding()) return;
   const char* start = folder_path.c_str();
   const char* at = start;
   while (*at != '\0') {
     while (*at != '\0' && *at != '\\') at = platform::NextChar(at);
-    if (*at == '\0') return; // no separator left: the rest is not a folder
+    if (*at == '\0') break; // no separator left: the rest is not a folder
     const std::string prefix(start, static_cast<std::size_t>(at - start));
     if (!FolderStands(prefix)) {
       console.Write("Cannot make folder : ");
@@ -45,6 +58,7 @@ void MakeFolders(Console& console, const std::string& folder_path) {
     }
     at = platform::NextChar(at);
   }
+  if constexpr (platform::kSaveCallsOverSize) FoldersStanding() = folder_path;
 }
 
 namespace {

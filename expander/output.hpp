@@ -22,6 +22,7 @@ std::string FolderPart(const std::string& name);
 
 // Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
 // A prefix that can be neither found as a folder nor made ends the run with exit code 2.
+// The same path twice in a row is looked up once: nothing this run does takes a folder away.
 void MakeFolders(Console& console, const std::string& folder_path);
 
 // A name no file can carry whole (empty, or longer than the system takes) ends the run

@@ -4,6 +4,8 @@
 // so the sequence has no failure branches.
 #include "expander/run.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -160,14 +162,39 @@ std::int32_t RunState::ArchiveLength() {
 
 bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
   if (limited_ && count > static_cast<std::uint32_t>(left_)) count = static_cast<std::uint32_t>(left_);
-  if (!run_.Check(run_.archive_file.ReadUpTo(buffer, count, got))) return false;
-  if (limited_) left_ -= static_cast<std::int32_t>(got);
+  if constexpr (!platform::kSaveCallsOverSize) {
+    if (!run_.Check(run_.archive_file.ReadUpTo(buffer, count, got))) return false;
+    if (limited_) left_ -= static_cast<std::int32_t>(got);
+    return true;
+  }
+  std::uint32_t done = 0;
+  bool read = true;
+  while (done < count) {
+    if (next_ == count_) {
+      next_ = count_ = 0;
+      if (!run_.archive_file.ReadUpTo(piece_, kReadAhead, count_)) {
+        read = false;
+        break;
+      }
+      if (count_ == 0) break; // the end of the file
+    }
+    const std::uint32_t n = std::min(count - done, count_ - next_);
+    std::memcpy(buffer + done, piece_ + next_, n);
+    next_ += n;
+    done += n;
+  }
+  if (!run_.Check(read)) return false;
+  got = done;
+  if (limited_) left_ -= static_cast<std::int32_t>(done);
   return true;
 }
 
-// An end that cannot be told counts as the end.
+// An end that cannot be told counts as the end. Bytes read ahead and not yet handed out
+// are before it.
 bool ArchiveFileSource::AtEnd() {
   if (limited_) return left_ <= 0;
+  if constexpr (platform::kSaveCallsOverSize)
+    if (next_ < count_) return false;
   const std::optional<bool> at_end = run_.archive_file.AtEnd();
   if (!at_end) run_.archive_test_failed = true;
   return at_end.value_or(true);

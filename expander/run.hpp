@@ -17,21 +17,28 @@ namespace vorrin {
 struct RunState;
 
 // The archive's bytes as the format code reads them: straight on from the preamble, out of
-// the expander's own executable.
+// the expander's own executable. The file is read ahead in large pieces, which costs far
+// fewer system calls than a read per block; each read asked for is still checked on its own.
 class ArchiveFileSource final : public ArchiveSource {
 public:
   explicit ArchiveFileSource(RunState& run) : run_(run) {}
   bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override;
   bool AtEnd() override;
   // The archive ends `count` bytes after the read position, before the file does: a
-  // signature follows it.
+  // signature follows it. The position has just been set: what was read ahead goes.
   void EndAfter(std::int32_t count) {
     limited_ = true;
     left_ = count > 0 ? count : 0;
+    next_ = count_ = 0;
   }
 
 private:
+  static constexpr std::uint32_t kReadAhead = 65536;
+
   RunState& run_;
+  std::uint32_t next_ = 0;  // the first byte of the piece not yet handed out
+  std::uint32_t count_ = 0; // bytes of the piece
+  std::uint8_t piece_[kReadAhead];
   bool limited_ = false;
   std::int32_t left_ = 0;
 };

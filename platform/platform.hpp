@@ -94,6 +94,16 @@ inline constexpr bool kLineFeedEndsLine = true;
 inline constexpr bool kEscapeArchiveTextOnTerminal = true;
 #endif
 
+// --- Size before speed ---------------------------------------------------------------------
+// The 32-bit Windows expander is the shipped program and keeps to its size: it leaves out
+// the code that only saves calls (reading the archive ahead, remembering the folders that
+// stand). The other builds take it. Either way the run does and shows the same.
+#if defined(_WIN32) && !defined(_WIN64)
+inline constexpr bool kSaveCallsOverSize = false;
+#else
+inline constexpr bool kSaveCallsOverSize = true;
+#endif
+
 // --- Launch and exit ---------------------------------------------------------------------
 // ShellExecuteA(NULL, NULL, file, NULL, NULL, SW_SHOWNORMAL): the value it returns,
 // success when greater than 32. Never waits for what it started.

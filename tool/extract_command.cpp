@@ -132,10 +132,14 @@ private:
     return target;
   }
 
-  void MakeFolders(const MemberEntry& member, const fs::path& folder) const {
+  // The members of a folder come one after another: a folder that stood for the member
+  // before is not looked up again, as nothing this run does takes a folder away.
+  void MakeFolders(const MemberEntry& member, const fs::path& folder) {
+    if (!folders_standing_.empty() && folder == folders_standing_) return;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) Fail(member, "cannot make folder " + folder.string());
+    folders_standing_ = folder;
   }
 
   bool MayReplace(const MemberEntry& member, const fs::path& target) {
@@ -172,6 +176,7 @@ private:
   bool checking_; // a pass that only checks names, targets, and the files that exist already
   std::unique_ptr<TempOutput> output_;
   fs::path target_;
+  fs::path folders_standing_; // the last folder made or found whole
   StreamSink sink_;
   DiscardSink discard_;
 };

@@ -10,10 +10,13 @@ namespace platform {
 EntryKind LookUp(const char* path) {
   const posix::NativePath native(path);
   if (native.Error() != 0) return EntryKind::Missing;
+  // The entry itself first: one call tells a missing name, the usual case. Only a symbolic
+  // link is followed, to tell a folder behind it; a dangling one is still an entry, as a
+  // directory search would find it.
   struct stat status;
-  if (stat(native.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::File;
-  // A dangling symbolic link is still an entry, as a directory search would find it.
-  return lstat(native.c_str(), &status) == 0 ? EntryKind::File : EntryKind::Missing;
+  if (lstat(native.c_str(), &status) != 0) return EntryKind::Missing;
+  if (S_ISLNK(status.st_mode) && stat(native.c_str(), &status) != 0) return EntryKind::File;
+  return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::File;
 }
 
 ErrorCode MakeFolder(const char* path) {
