@@ -99,16 +99,22 @@ TEST_F(AroundTheRun, FileSizeLimitIsAWriteError) {
 }
 
 // A termination request in the middle of a member: the temporary goes with the process,
-// and the file it was to replace stays as it was.
+// and the file it was to replace stays as it was. The expander is held stopped while the
+// shell looks for its temporary, so it cannot finish the member unseen between two looks;
+// on a busy machine it still may, and then the run is made again.
 TEST_F(AroundTheRun, TerminationMidMemberLeavesNoTemporary) {
   if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes, signals and terminals";
-  WriteTree(Dir(), {{"f.txt", Old("old")}});
   const fs::path program =
       WriteProgram("sfx", ArchiveBody().Member("f.txt", kTimes, std::string(std::size_t{128} << 20, 'z')));
-  const std::string printed = Shell(
-      "printf 'y\\n' | " + ShellQuote(program) + " >/dev/null & "
-      "for i in $(seq 2000); do ls ~vx*.tmp >/dev/null 2>&1 && break; sleep 0.005; done; "
-      "kill -TERM $!; wait $!; echo \"[$?]\"");
+  std::string printed;
+  for (int attempt = 0; attempt < 5 && printed.find("[143]") == std::string::npos; ++attempt) {
+    WriteTree(Dir(), {{"f.txt", Old("old")}});
+    printed = Shell("printf 'y\\n' | " + ShellQuote(program) + " >/dev/null & pid=$!; "
+                    "for i in $(seq 4000); do kill -STOP $pid 2>/dev/null || break; "
+                    "ls ~vx*.tmp >/dev/null 2>&1 && { kill -TERM $pid; kill -CONT $pid; break; }; "
+                    "kill -CONT $pid; sleep 0.002; done; "
+                    "wait $pid; echo \"[$?]\"");
+  }
   EXPECT_NE(printed.find("[143]"), std::string::npos) << printed; // SIGTERM's own end
   EXPECT_EQ(ReadTree(Dir()), FileTree({{"f.txt", Old("old")}}));
 }
