@@ -123,20 +123,6 @@ void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCo
   int leaf = kCodeSymbols; // leaves not taken: the places below
   int head = 0;            // internal nodes not taken: from here on
   int turned = 0;          // the queue is in taking order up to here
-  const auto take = [&](Weight& w) -> std::int16_t {
-    w = made[At(head)];
-    if (w <= weight[At(leaf + 1)]) {
-      if (head >= turned) {
-        int end = head + 1;
-        while (made[At(end)] == w) ++end;
-        for (int a = head, b = end - 1; a < b; ++a, --b) std::swap(queue[At(a)], queue[At(b)]);
-        turned = end;
-      }
-      return queue[At(head++)];
-    }
-    w = weight[At(leaf + 1)];
-    return sorted[At(--leaf)];
-  };
   for (int k = 0; k < kInternalNodes; ++k) {
     if (weight[At(leaf)] < made[At(head)]) {
       // The next two leaves both come before any internal node.
@@ -144,12 +130,28 @@ void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCo
       made[At(k)] = weight[At(leaf)] + weight[At(leaf + 1)];
       leaf -= 2;
     } else {
-      Weight one_weight;
-      Weight zero_weight;
-      const std::int16_t one = take(one_weight);
-      const std::int16_t zero = take(zero_weight);
-      children[At(k)] = {zero, one};
-      made[At(k)] = zero_weight + one_weight;
+      // Two entries taken, in this loop rather than a function called twice, which a build
+      // for size keeps out of line with its state in memory: the first becomes child[1].
+      Weight sum = 0;
+      for (std::size_t bit = 2; bit-- > 0;) {
+        Weight w = made[At(head)];
+        std::int16_t node;
+        if (w <= weight[At(leaf + 1)]) {
+          if (head >= turned) {
+            int end = head + 1;
+            while (made[At(end)] == w) ++end;
+            for (int a = head, b = end - 1; a < b; ++a, --b) std::swap(queue[At(a)], queue[At(b)]);
+            turned = end;
+          }
+          node = queue[At(head++)];
+        } else {
+          w = weight[At(leaf + 1)];
+          node = sorted[At(--leaf)];
+        }
+        children[At(k)][bit] = node;
+        sum += w;
+      }
+      made[At(k)] = sum;
     }
     made[At(k + 1)] = kNone;
     queue[At(k)] = static_cast<std::int16_t>(kCodeSymbols + k);

@@ -42,7 +42,9 @@ public:
   // One more occurrence of `symbol`.
   // A member shorter than 2^31 bytes takes a count from 1 to at most 2^31, which an
   // unsigned 32-bit count holds without wrapping.
-  void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
+  // Inlined even where code is built for size: the decoder counts every symbol, and a call
+  // there costs more than the increment, in time and in the registers it clobbers.
+  [[gnu::always_inline]] void Count(std::int32_t symbol) { ++counts_[static_cast<std::size_t>(symbol)]; }
 
   // The sum of the counts at the last build.
   std::int64_t Total() const { return total_; }
