@@ -13,7 +13,17 @@ std::uint32_t OwnExecutablePath(char* buffer, std::uint32_t capacity) {
   return capacity - 1;
 }
 
-const char* NextChar(const char* text) { return CharNextA(text); }
+// Every byte below 0x80 is a character of its own in every ANSI code page, and CharNextA
+// steps over it by one: user32 is loaded only for a byte that may start a double-byte
+// character. Loading it is most of the start of a small run under wine (it sets up the
+// display and the fonts), and a run whose names and messages are ASCII never needs it.
+const char* NextChar(const char* text) {
+  if (static_cast<unsigned char>(*text) < 0x80) return *text == 0 ? text : text + 1;
+  using Step = decltype(&CharNextA);
+  static const auto step = reinterpret_cast<Step>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("user32.dll"), "CharNextA")));
+  return step(text);
+}
 
 std::uint32_t LongestPath() { return MAX_PATH - 1; }
 
