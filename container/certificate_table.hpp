@@ -5,8 +5,10 @@
 // bytes, and the table running to the last byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace vorrin {
 
@@ -19,6 +21,20 @@ public:
 
 protected:
   ~PositionedReader() = default;
+};
+
+// Bytes already in memory, read as a file would be (a program the tool loaded whole).
+class BytesReader final : public PositionedReader {
+public:
+  explicit BytesReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
+    if (position < 0 || static_cast<std::uint64_t>(position) + count > bytes_.size()) return false;
+    std::copy_n(bytes_.begin() + position, count, buffer);
+    return true;
+  }
+
+private:
+  std::span<const std::uint8_t> bytes_;
 };
 
 struct CertificateTable {

@@ -29,19 +29,6 @@ constexpr KnownStub kKnownStubs[] = {
 
 constexpr std::size_t kLargestProgram = 0x7FFFFFFF;
 
-class BytesReader final : public PositionedReader {
-public:
-  explicit BytesReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
-    if (position < 0 || static_cast<std::uint64_t>(position) + count > bytes_.size()) return false;
-    std::copy_n(bytes_.begin() + position, count, buffer);
-    return true;
-  }
-
-private:
-  const std::vector<std::uint8_t>& bytes_;
-};
-
 // Leaves out the signature that follows the program's first `length` bytes, if that is all
 // that follows them.
 bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {

@@ -109,4 +109,14 @@ inline std::vector<std::uint8_t> SampleData(DataKind kind, std::size_t size, uns
   return {};
 }
 
+// Bytes no coder can shorten, as text: for members that must span several blocks.
+inline std::string Incompressible(std::size_t size, std::uint32_t seed) {
+  std::string text;
+  while (text.size() < size) {
+    seed = seed * 1664525u + 1013904223u;
+    text += static_cast<char>(seed >> 24);
+  }
+  return text;
+}
+
 } // namespace vorrin::test

@@ -7,22 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/files.hpp"
+#include "tests/support/sample_data.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
 
 namespace vorrin::test {
 namespace {
-
-std::string Incompressible(std::size_t size) {
-  std::string text;
-  std::uint32_t seed = 7;
-  while (text.size() < size) {
-    seed = seed * 1664525u + 1013904223u;
-    text += static_cast<char>(seed >> 24);
-  }
-  return text;
-}
 
 // A folder entry d\. and then `repeats` more of it, three bytes each in the shared-prefix
 // form: a short archive with a great many members.
@@ -70,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ListMemoryTest,
 TEST(ListDamage, RowsReadBeforeTheDamageStay) {
   TempDir dir;
   HandArchive plan;
-  plan.members = {{"first\\.", "", {}}, {"big.bin", Incompressible(10000), {}}};
+  plan.members = {{"first\\.", "", {}}, {"big.bin", Incompressible(10000, 7), {}}};
   std::string file = BuildArchive(plan);
   file.back() ^= 0x01; // the check of the last block
   WriteFileBytes(dir.path() / "in.exe", file);

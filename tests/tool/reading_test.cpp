@@ -8,6 +8,7 @@
 
 #include "tests/support/file_tree.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/sample_data.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 namespace vorrin::test {
 namespace {
 
-std::string Incompressible(std::size_t size) {
-  std::string text;
-  std::uint32_t seed = 99;
-  while (text.size() < size) {
-    seed = seed * 1664525u + 1013904223u;
-    text += static_cast<char>(seed >> 24);
-  }
-  return text;
-}
-
 // A folder, a member that spans three blocks, an empty file, the launch target, and a
 // name with a letter of windows-1252 (e9 = e acute).
 HandArchive Sample() {
@@ -35,7 +26,7 @@ HandArchive Sample() {
   a.launch_name = "docs\\setup.exe";
   a.members = {
       {"docs\\.", "", {}},
-      {"docs\\a.txt", Incompressible(10000), {130000000000000001, 130000000000000002, 130000000000000003}},
+      {"docs\\a.txt", Incompressible(10000, 99), {130000000000000001, 130000000000000002, 130000000000000003}},
       {"docs\\b.txt", "", {131000000000000000, 131000000000000000, 131000000000000000}},
       {"docs\\setup.exe", "MZ", {132000000000000000, 132000000000000001, 132000000000000002}},
       {"caf\xE9.txt", "name from windows-1252", {133000000000000000, 133000000000000000, 133000000000000000}},

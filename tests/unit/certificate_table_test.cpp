@@ -14,19 +14,6 @@
 namespace vorrin {
 namespace {
 
-class BytesReader final : public PositionedReader {
-public:
-  explicit BytesReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  bool ReadAt(std::int32_t position, std::uint8_t* buffer, std::uint32_t count) override {
-    if (position < 0 || static_cast<std::size_t>(position) + count > bytes_.size()) return false;
-    std::copy_n(bytes_.begin() + position, count, buffer);
-    return true;
-  }
-
-private:
-  const std::vector<std::uint8_t>& bytes_;
-};
-
 void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int count) {
   for (int i = 0; i < count; ++i) bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
 }
