@@ -38,6 +38,7 @@
 // weights serve; wider ones are used only when the counts add up to more.
 #include "decode/code_tree.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -58,10 +59,56 @@ using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 // where they were or move a few places; one that moves further (as at a member's first
 // builds, where a few symbols leave many of count 1 behind) finds its place by bisection
 // and the ones it passes move up in one block.
+// The same order by counting, for a build where no count exceeds kCountingLimit: a
+// member's first builds, where a few hundred symbols have left the rest, still at count 1,
+// behind them, and moving each of them forward would shift hundreds of places. The places
+// of each count follow from how many symbols are heavier; the symbols are dealt into them
+// in their previous order, which keeps equal counts in that order.
+constexpr std::uint32_t kCountingLimit = 1024;
+
+std::uint64_t CountLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
+                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight,
+                          std::uint32_t heaviest) {
+  // Most counts are 1 at these builds. Their tally and their next place are kept apart,
+  // in registers: through memory, each symbol of count 1 would wait for the one before.
+  std::array<std::uint16_t, kCountingLimit + 1> place; // per count: the next place for it
+  std::fill_n(place.begin(), heaviest + 1, std::uint16_t{0});
+  std::uint64_t total = 0;
+  int ones = 0;
+  for (const std::uint32_t count : counts) {
+    total += count;
+    if (count == 1)
+      ++ones;
+    else
+      ++place[count];
+  }
+  int next = 0;
+  for (std::uint32_t count = heaviest; count > 1; --count) {
+    const int many = place[count];
+    place[count] = static_cast<std::uint16_t>(next);
+    next += many;
+  }
+  int next_one = next;
+  const std::array<std::int16_t, kCodeSymbols> previous = sorted;
+  weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
+  for (const std::int16_t symbol : previous) {
+    const std::uint32_t count = counts[At(symbol)];
+    const int p = count == 1 ? next_one++ : place[count]++;
+    sorted[At(p)] = symbol;
+    weight[At(p + 2)] = count;
+  }
+  return total;
+}
+
 template <bool Compact>
 std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
   constexpr int kNearby = 8;
+  if constexpr (!Compact) {
+    std::uint32_t heaviest = 0;
+    for (const std::uint32_t count : counts) heaviest = std::max(heaviest, count);
+    if (heaviest <= kCountingLimit) return CountLeaves(counts, sorted, weight, heaviest);
+  }
   weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = 0;
   for (int p = 0; p < kCodeSymbols; ++p) {

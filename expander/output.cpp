@@ -96,8 +96,13 @@ void OpenOutputFile(RunState& run, const std::string& name) {
     std::string candidate = folder + "~vx";
     for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
     candidate += ".tmp";
-    if (platform::LookUp(candidate.c_str()) != platform::EntryKind::Missing) continue;
-    if (run.output_file.CreateNew(candidate) != File::Creation::NameTaken) break;
+    // A folder of that name refuses the creation on Windows with another error than a file
+    // does; either way the name is passed over. Looked at only after a failure, as a name
+    // is almost always free.
+    const File::Creation made = run.output_file.CreateNew(candidate);
+    if (made == File::Creation::Made) break;
+    if (made != File::Creation::NameTaken && platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing)
+      break;
   }
   // Every name taken is a write error, as any other failure to create the file.
   if (!run.Check(run.output_file.IsOpen())) WriteErrorStop(run);

@@ -108,6 +108,12 @@ ErrorCode ReplaceFile(const char* from, const char* to) {
   // The file replaced hands on what opening it for writing would have kept: one that may
   // not be written stays as it is, and the new file takes its permissions, so a program
   // stays a program.
+#ifdef RENAME_NOREPLACE
+  // Nearly always nothing stands at `to`: then one call moves the file, and only a file
+  // in the way is looked at.
+  if (renameat2(AT_FDCWD, native_from.c_str(), AT_FDCWD, native_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return posix::LastError();
+#endif
   struct stat replaced;
   if (stat(native_to.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
     if (access(native_to.c_str(), W_OK) == -1) return posix::LastError();
