@@ -54,34 +54,32 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 template <typename Weight>
 using LeafWeights = std::array<Weight, kCodeSymbols + 2>;
 
-// Sorts the symbols by count, heaviest first, keeping the previous order among equals, and
-// returns the sum of the counts. Insertion sort from the previous order: most symbols stay
-// where they were or move a few places; one that moves further (as at a member's first
-// builds, where a few symbols leave many of count 1 behind) finds its place by bisection
-// and the ones it passes move up in one block.
 // The same order by counting, for a build where no count exceeds kCountingLimit: a
 // member's first builds, where a few hundred symbols have left the rest, still at count 1,
 // behind them, and moving each of them forward would shift hundreds of places. The places
 // of each count follow from how many symbols are heavier; the symbols are dealt into them
-// in their previous order, which keeps equal counts in that order.
-constexpr std::uint32_t kCountingLimit = 1024;
+// in their previous order, which keeps equal counts in that order. Returns false, with
+// nothing changed, when a count is over the limit.
+constexpr std::uint32_t kCountingLimit = 512;
 
-std::uint64_t CountLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
-                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight,
-                          std::uint32_t heaviest) {
+bool CountLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts, std::array<std::int16_t, kCodeSymbols>& sorted,
+                 LeafWeights<std::uint32_t>& weight, std::uint64_t& total, int& last_ones) {
   // Most counts are 1 at these builds. Their tally and their next place are kept apart,
   // in registers: through memory, each symbol of count 1 would wait for the one before.
-  std::array<std::uint16_t, kCountingLimit + 1> place; // per count: the next place for it
-  std::fill_n(place.begin(), heaviest + 1, std::uint16_t{0});
-  std::uint64_t total = 0;
+  // Counts over the limit are tallied at kCountingLimit + 1.
+  std::array<std::uint16_t, kCountingLimit + 2> place{}; // per count: the next place for it
+  std::uint64_t sum = 0;
+  std::uint32_t heaviest = 0;
   int ones = 0;
   for (const std::uint32_t count : counts) {
-    total += count;
+    sum += count;
+    heaviest = std::max(heaviest, count);
     if (count == 1)
       ++ones;
     else
-      ++place[count];
+      ++place[std::min(count, kCountingLimit + 1)];
   }
+  if (heaviest > kCountingLimit) return false;
   int next = 0;
   for (std::uint32_t count = heaviest; count > 1; --count) {
     const int many = place[count];
@@ -97,17 +95,27 @@ std::uint64_t CountLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
     sorted[At(p)] = symbol;
     weight[At(p + 2)] = count;
   }
-  return total;
+  total = sum;
+  last_ones = ones;
+  return true;
 }
 
+// Sorts the symbols by count, heaviest first, keeping the previous order among equals, and
+// returns the sum of the counts; `last_ones` is set to the number of counts of 1 where the
+// sort learns it, 0 where not. Insertion sort from the previous order: most symbols stay
+// where they were or move a few places, and the ones a symbol passes move up in one block.
+// (The far moves, of a few symbols leaving many of count 1 behind, come at a member's first
+// builds, which are sorted by counting.)
 template <bool Compact>
 std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
-                         std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight) {
-  constexpr int kNearby = 8;
-  if constexpr (!Compact) {
-    std::uint32_t heaviest = 0;
-    for (const std::uint32_t count : counts) heaviest = std::max(heaviest, count);
-    if (heaviest <= kCountingLimit) return CountLeaves(counts, sorted, weight, heaviest);
+                         std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight,
+                         std::int64_t previous_total, int& last_ones) {
+  last_ones = 0;
+  // Counting pays at a member's first builds only; later, with counts far above the limit,
+  // the pass would be wasted. The sum at the previous build tells the two apart.
+  if (!Compact && previous_total <= kCodeSymbols + kCountingLimit) {
+    std::uint64_t total = 0;
+    if (CountLeaves(counts, sorted, weight, total, last_ones)) return total;
   }
   weight[0] = weight[1] = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t total = 0;
@@ -116,7 +124,7 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
     const std::uint32_t count = counts[At(symbol)];
     total += count;
     if constexpr (Compact) {
-      // One place at a time: what the bisection and the block moves below come to.
+      // One place at a time: what the block moves below come to.
       int place = p;
       for (; weight[At(place + 1)] < count; --place) {
         weight[At(place + 2)] = weight[At(place + 1)];
@@ -132,20 +140,7 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
     }
     // Places 0 to p - 1 are sorted; the new place is the first one lighter than `count`.
     int place = p - 1;
-    if (place >= kNearby && weight[At(place + 2 - kNearby)] < count) {
-      int lo = 0;
-      int hi = place - kNearby; // weight at place hi is below count; at lo - 1, not
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (weight[At(mid + 2)] < count)
-          hi = mid;
-        else
-          lo = mid + 1;
-      }
-      place = lo;
-    } else {
-      while (weight[At(place + 1)] < count) --place;
-    }
+    while (weight[At(place + 1)] < count) --place;
     const auto moved = static_cast<std::size_t>(p - place);
     std::memmove(&weight[At(place + 3)], &weight[At(place + 2)], moved * sizeof weight[0]);
     std::memmove(&sorted[At(place + 1)], &sorted[At(place)], moved * sizeof sorted[0]);
@@ -157,7 +152,7 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
 
 template <typename Weight>
 void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCodeSymbols>& sorted,
-           std::array<NodeChildren, kInternalNodes>& children) {
+           int last_ones, std::array<NodeChildren, kInternalNodes>& children) {
   constexpr Weight kNone = std::numeric_limits<Weight>::max();
   // The internal nodes in the order they are taken: queue[i] weighs made[i], and made[i]
   // is kNone from the first place not yet filled. They are made in order of weight, and
@@ -166,11 +161,21 @@ void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCo
   // then the run is complete, as no later node weighs as little.
   std::array<Weight, kInternalNodes + 1> made;
   std::array<std::int16_t, kInternalNodes> queue;
-  made[0] = kNone;
-  int leaf = kCodeSymbols; // leaves not taken: the places below
-  int head = 0;            // internal nodes not taken: from here on
-  int turned = 0;          // the queue is in taking order up to here
-  for (int k = 0; k < kInternalNodes; ++k) {
+  // The `last_ones` leaves of count 1 stand last (at a member's first builds, most of them).
+  // Two of them weigh less than any internal node made from them, so they are taken in
+  // pairs from the back before any internal node is, each pair making the next node, of
+  // weight 2.
+  const int pairs = last_ones / 2;
+  for (int k = 0; k < pairs; ++k) {
+    children[At(k)] = {sorted[At(kCodeSymbols - 2 - 2 * k)], sorted[At(kCodeSymbols - 1 - 2 * k)]};
+    made[At(k)] = 2;
+    queue[At(k)] = static_cast<std::int16_t>(kCodeSymbols + k);
+  }
+  made[At(pairs)] = kNone;
+  int leaf = kCodeSymbols - 2 * pairs; // leaves not taken: the places below
+  int head = 0;                        // internal nodes not taken: from here on
+  int turned = 0;                      // the queue is in taking order up to here
+  for (int k = pairs; k < kInternalNodes; ++k) {
     if (weight[At(leaf)] < made[At(head)]) {
       // The next two leaves both come before any internal node.
       children[At(k)] = {sorted[At(leaf - 2)], sorted[At(leaf - 1)]};
@@ -218,17 +223,18 @@ void CodeTree::Reset() {
 template <bool Compact>
 void CodeTree::BuildAs() {
   LeafWeights<std::uint32_t> weight;
-  const std::uint64_t total = SortLeaves<Compact>(counts_, sorted_, weight);
+  int last_ones = 0;
+  const std::uint64_t total = SortLeaves<Compact>(counts_, sorted_, weight, total_, last_ones);
   total_ = static_cast<std::int64_t>(total);
   // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
   if (!Compact && total < std::numeric_limits<std::uint32_t>::max()) {
-    Merge<std::uint32_t>(weight, sorted_, children_);
+    Merge<std::uint32_t>(weight, sorted_, last_ones, children_);
     return;
   }
   LeafWeights<std::uint64_t> wide;
   for (std::size_t i = 0; i < weight.size(); ++i) wide[i] = weight[i];
   wide[0] = wide[1] = std::numeric_limits<std::uint64_t>::max();
-  Merge<std::uint64_t>(wide, sorted_, children_);
+  Merge<std::uint64_t>(wide, sorted_, Compact ? 0 : last_ones, children_);
 }
 
 template void CodeTree::BuildAs<false>();
