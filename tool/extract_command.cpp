@@ -4,7 +4,7 @@
 // option, a first pass that writes nothing checks every name and target, so that the
 // refusal comes before anything is written and names every file that stands in the way.
 // The pass decodes the whole archive, as test does (the records are found only by
-// decoding), so it is made only where a file can exist: not under a new folder.
+// decoding), so it is made only where a file can exist: not under a new or empty folder.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -188,10 +188,13 @@ int RunExtract(const ExtractOptions& options) {
   ArchiveReader reader(options.archive, options.offset, encoding);
   SettlePassword(reader, options);
   ProgressBar progress(!options.quiet);
-  // Under a folder that does not exist yet nothing can stand in the way: no first pass.
+  // Under a folder that does not exist yet, or stands empty, nothing can stand in the way:
+  // no first pass. (An error while looking counts as a folder that may hold files.)
   std::error_code ec;
+  const bool may_hold_files =
+      fs::exists(options.folder, ec) && !(fs::is_directory(options.folder, ec) && fs::is_empty(options.folder, ec));
   if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input) &&
-      fs::exists(options.folder, ec)) {
+      may_hold_files) {
     Extractor checker(options, encoding, options.archive, progress, true);
     MemberFilter filter(checker, encoding, options);
     reader.Walk(filter, progress);

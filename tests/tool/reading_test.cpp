@@ -266,12 +266,13 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   EXPECT_EQ(FilesUnder(dir.path()), (std::map<std::string, std::string>{
                                         {"in.exe", ReadFileBytes(dir.path() / "in.exe")},
                                         {"out/inner/first.txt", "first"}}));
-  // Where files may exist, the pass that checks every target first stops it: nothing is
-  // written.
+  // Where files may exist (a folder that holds one), the pass that checks every target
+  // first stops it: nothing is written.
   fs::remove_all(dir.path() / "out");
   fs::create_directory(dir.path() / "out");
+  WriteFileBytes(dir.path() / "out" / "kept.txt", "kept");
   EXPECT_EQ(Tool("extract in.exe -C out").err, outcome.err);
-  EXPECT_TRUE(FilesUnder(dir.path() / "out").empty());
+  EXPECT_EQ(FilesUnder(dir.path() / "out"), (std::map<std::string, std::string>{{"kept.txt", "kept"}}));
 }
 
 constexpr const char* kOutside = "could lead outside the target folder";
