@@ -98,17 +98,15 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
       *pending_greater = links[1];
       return found;
     }
-    if (there[length] < here[length]) {
-      *pending_smaller = node;
-      pending_smaller = &links[1];
-      node = links[1];
-      smaller_length = length;
-    } else {
-      *pending_greater = node;
-      pending_greater = &links[0];
-      node = links[0];
-      greater_length = length;
-    }
+    // Which side the node falls on is data, not a pattern a branch predictor can learn:
+    // the step is written with selects, not branches.
+    const bool smaller = there[length] < here[length];
+    *(smaller ? pending_smaller : pending_greater) = node;
+    pending_smaller = smaller ? &links[1] : pending_smaller;
+    pending_greater = smaller ? pending_greater : &links[0];
+    smaller_length = smaller ? length : smaller_length;
+    greater_length = smaller ? greater_length : length;
+    node = links[smaller ? 1 : 0];
   }
 }
 
