@@ -24,10 +24,17 @@ constexpr std::size_t kMaxStretch = std::size_t{1} << 18;
 constexpr std::size_t kStretchTail = 256;
 constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
 constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
+// Rebuilds a stretch's prices are used across: tokens up to the fourth rebuild after its
+// start go out on one parse.
+constexpr int kPeriodsPerStretch = 4;
 
-std::int32_t NextRebuild(std::int32_t k) {
-  do ++k;
-  while (!RebuildDue(k));
+// The rebuild point that ends the tokens of a stretch whose first token is symbol `k`:
+// the kPeriodsPerStretch-th rebuild after k.
+std::int32_t StretchStop(std::int32_t k) {
+  for (int period = 0; period < kPeriodsPerStretch; ++period) {
+    do ++k;
+    while (!RebuildDue(k));
+  }
   return k;
 }
 
@@ -40,7 +47,7 @@ public:
   void Run() {
     std::size_t pos = 0;
     while (pos < size_) {
-      const std::int32_t budget = NextRebuild(encoder_.SymbolCount()) - encoder_.SymbolCount();
+      const std::int32_t budget = StretchStop(encoder_.SymbolCount()) - encoder_.SymbolCount();
       const std::size_t end = pos + StretchFor(budget, size_ - pos);
       // The searches reach back a window's length from the stretch's start and up to a
       // longest match past its end.
@@ -54,11 +61,12 @@ public:
   }
 
 private:
-  // Bytes to parse for `budget` tokens, from the bytes per token so far.
+  // Bytes to parse for `budget` tokens, from the bytes per token so far, and kMinStretch
+  // more for the path past the last of them to choose from.
   std::size_t StretchFor(std::int32_t budget, std::size_t left) const {
     const double per_token =
         tokens_out_ > 0 ? static_cast<double>(bytes_out_) / static_cast<double>(tokens_out_) : 4.0;
-    const auto want = static_cast<std::size_t>(per_token * 1.5 * static_cast<double>(budget)) + kMinStretch;
+    const auto want = static_cast<std::size_t>(per_token * static_cast<double>(budget)) + kMinStretch;
     return std::min({want, kMaxStretch, left});
   }
 
@@ -111,8 +119,8 @@ private:
     }
   }
 
-  // Sends the path's tokens up to the next rebuild point, or all of them when the stretch
-  // ends first. Returns the position after the last token sent.
+  // Sends the path's tokens up to the stretch's last rebuild point, or all of them when
+  // the stretch ends first. Returns the position after the last token sent.
   std::size_t Emit(std::size_t start, std::size_t end) {
     path_.clear();
     for (std::size_t at = end - start; at > 0;) {
@@ -122,7 +130,7 @@ private:
       at -= length == 0 ? 1 : length;
     }
     const bool cut = end < size_;
-    const std::int32_t stop = NextRebuild(encoder_.SymbolCount());
+    const std::int32_t stop = StretchStop(encoder_.SymbolCount());
     std::size_t pos = start;
     for (auto t = path_.rbegin(); t != path_.rend(); ++t) {
       if (encoder_.SymbolCount() == stop) break;
