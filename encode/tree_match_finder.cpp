@@ -47,6 +47,11 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
   if (position >= hashable_end_) return 0;
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, window_.size() - position));
   const int nice = std::min(nice_length, limit);
+  // How far the bytes are compared. A search needs a match's whole length; an insertion
+  // only whether it reaches `nice`, which decides the same steps (inside a long match
+  // the whole length is the rest of the match, and comparing it at every position there
+  // would take time in the square of its length).
+  const int reach = kKeep ? limit : nice;
   const std::uint8_t* here = window_.At(position);
   // The oldest position in reach; never below 0, so that it also stops at a tree's end (-1).
   const std::int32_t oldest = position > kMaxDistance ? static_cast<std::int32_t>(position) - kMaxDistance : 0;
@@ -81,13 +86,12 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
       *pending_greater = -1;
       return found;
     }
-    const std::uint8_t* there = window_.At(static_cast<std::size_t>(node));
-    int length = std::min(smaller_length, greater_length);
-    if (there[length] == here[length]) length = CommonLength(there, here, length + 1, limit);
+    const int distance = static_cast<int>(position - static_cast<std::size_t>(node));
+    const std::uint8_t* there = here - distance;
+    const int length = CommonLength(there, here, std::min(smaller_length, greater_length), reach);
     std::int32_t* links = &children_[2 * (static_cast<std::size_t>(node) & kRingMask)];
     if constexpr (kKeep) {
       if (length >= kMinMatchLength) {
-        const int distance = static_cast<int>(position - static_cast<std::size_t>(node));
         const std::uint32_t price = slot_prices[DistanceSlot(distance)];
         if (found == 0 || length > out[found - 1].length || price < prices[found - 1])
           found = Keep(out, prices, found, length, distance, price);
