@@ -10,8 +10,11 @@ namespace {
 // Adds (length, distance) at `price` to the list that `FindCheapest` describes, of `found`
 // entries; returns the new count. Entries no longer and no cheaper than the new one go.
 int Keep(MatchCandidate* out, std::uint32_t* prices, int found, int length, int distance, std::uint32_t price) {
-  int at = 0; // the first entry at least as long decides whether this one is needed
-  while (at < found && out[at].length < length) ++at;
+  // The first entry at least as long decides whether this one is needed. Lengths rise
+  // strictly through the list and a walk meets ever longer matches, so it is looked for
+  // from the end.
+  int at = found;
+  while (at > 0 && out[at - 1].length >= length) --at;
   if (at < found && prices[at] <= price) return found;
   int from = at;
   while (from > 0 && prices[from - 1] >= price) --from;
