@@ -16,13 +16,14 @@ namespace vorrin {
 namespace {
 
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
-// Stretch sizes in bytes: large enough that its end rarely cuts the tokens sent out,
-// small enough that a stretch of long matches stays cheap to hold.
+// Stretch sizes in bytes: beyond the bytes its tokens are expected to cover, kMinStretch
+// more, so that its end rarely cuts the tokens sent out; at most kMaxStretch, so that a
+// stretch of long matches stays cheap to hold.
 constexpr std::size_t kMinStretch = 1024;
 constexpr std::size_t kMaxStretch = std::size_t{1} << 18;
-// When a stretch runs out before the rebuild point, the tokens of its last bytes, and a
-// match cut short by its end, are priced again with the next stretch: a path cut at an
-// arbitrary end is poor there.
+// When a stretch runs out before its last rebuild point, the tokens of its last bytes,
+// and a match cut short by its end, are priced again with the next stretch: a path cut at
+// an arbitrary end is poor there.
 constexpr std::size_t kStretchTail = 256;
 // Match lengths are priced this many at a time. The lanes past a candidate's length are
 // masked off, but they are still read and written back: the arrays they touch run
