@@ -83,7 +83,7 @@ ParseSettings SettingsForLevel(int level) {
       {ParseKind::Lazy, 128, 128, 32, 128, 0},  // 6
       {ParseKind::Lazy, 256, 256, 64, 256, 0},  // 7
       {ParseKind::Optimal, 128, 64, 0, 0, 0},   // 8 (chain: tree depth)
-      {ParseKind::Optimal, 512, 258, 0, 0, 0},  // 9
+      {ParseKind::Optimal, 32, 258, 0, 0, 0},   // 9
   };
   level = std::clamp(level, kMinLevel, kMaxLevel);
   return kLevels[level - kMinLevel];

@@ -10,8 +10,11 @@ namespace {
 // Adds (length, distance) at `price` to the list that `FindCheapest` describes, of `found`
 // entries; returns the new count. Entries no longer and no cheaper than the new one go.
 int Keep(MatchCandidate* out, std::uint32_t* prices, int found, int length, int distance, std::uint32_t price) {
-  int at = 0; // the first entry at least as long decides whether this one is needed
-  while (at < found && out[at].length < length) ++at;
+  // The first entry at least as long decides whether this one is needed. Lengths rise
+  // strictly through the list and a walk meets ever longer matches, so it is looked for
+  // from the end.
+  int at = found;
+  while (at > 0 && out[at - 1].length >= length) --at;
   if (at < found && prices[at] <= price) return found;
   int from = at;
   while (from > 0 && prices[from - 1] >= price) --from;
@@ -47,6 +50,11 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
   if (position >= hashable_end_) return 0;
   const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatchLength, window_.size() - position));
   const int nice = std::min(nice_length, limit);
+  // How far the bytes are compared. A search needs a match's whole length; an insertion
+  // only whether it reaches `nice`, which decides the same steps (inside a long match
+  // the whole length is the rest of the match, and comparing it at every position there
+  // would take time in the square of its length).
+  const int reach = kKeep ? limit : nice;
   const std::uint8_t* here = window_.At(position);
   // The oldest position in reach; never below 0, so that it also stops at a tree's end (-1).
   const std::int32_t oldest = position > kMaxDistance ? static_cast<std::int32_t>(position) - kMaxDistance : 0;
@@ -81,13 +89,12 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
       *pending_greater = -1;
       return found;
     }
-    const std::uint8_t* there = window_.At(static_cast<std::size_t>(node));
-    int length = std::min(smaller_length, greater_length);
-    if (there[length] == here[length]) length = CommonLength(there, here, length + 1, limit);
+    const int distance = static_cast<int>(position - static_cast<std::size_t>(node));
+    const std::uint8_t* there = here - distance;
+    const int length = CommonLength(there, here, std::min(smaller_length, greater_length), reach);
     std::int32_t* links = &children_[2 * (static_cast<std::size_t>(node) & kRingMask)];
     if constexpr (kKeep) {
       if (length >= kMinMatchLength) {
-        const int distance = static_cast<int>(position - static_cast<std::size_t>(node));
         const std::uint32_t price = slot_prices[DistanceSlot(distance)];
         if (found == 0 || length > out[found - 1].length || price < prices[found - 1])
           found = Keep(out, prices, found, length, distance, price);
@@ -98,17 +105,15 @@ int TreeMatchFinder::Advance(std::size_t position, int max_depth, int nice_lengt
       *pending_greater = links[1];
       return found;
     }
-    if (there[length] < here[length]) {
-      *pending_smaller = node;
-      pending_smaller = &links[1];
-      node = links[1];
-      smaller_length = length;
-    } else {
-      *pending_greater = node;
-      pending_greater = &links[0];
-      node = links[0];
-      greater_length = length;
-    }
+    // Which side the node falls on is data, not a pattern a branch predictor can learn:
+    // the step is written with selects, not branches.
+    const bool smaller = there[length] < here[length];
+    *(smaller ? pending_smaller : pending_greater) = node;
+    pending_smaller = smaller ? &links[1] : pending_smaller;
+    pending_greater = smaller ? pending_greater : &links[0];
+    smaller_length = smaller ? length : smaller_length;
+    greater_length = smaller ? greater_length : length;
+    node = links[smaller ? 1 : 0];
   }
 }
 
