@@ -13,9 +13,10 @@ their output thrown away, runs interleaved and the median taken:
   - `vorrin create -j 1` against `-j 2` on a copy of a real folder tree (the system's C
     and C++ headers by default), whose two archives must be the same bytes.
 
-usage: bench/run_bench.py [CORPUS_DIR] [--runs N] [--tree DIR] [--build DIR]
+usage: bench/run_bench.py [CORPUS_DIR] [--runs N] [--tree DIR] [--tree-only] [--build DIR]
   CORPUS_DIR defaults to ../shared/bench-corpus beside the source tree. Without --build the
   native preset's compress_file, vorrin and expander are built (if needed) and used.
+  --tree-only measures the folder tree alone.
 """
 
 import argparse
@@ -118,6 +119,7 @@ def main():
                         default=os.path.join(os.path.dirname(SOURCE_DIR), "shared", "bench-corpus"))
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each side (median taken)")
     parser.add_argument("--tree", default="/usr/include", help="the folder tree packed with -j 1 and -j 2")
+    parser.add_argument("--tree-only", action="store_true", help="measure the folder tree alone")
     parser.add_argument("--build", help="the build folder holding vorrin, expander and bench/compress_file")
     args = parser.parse_args()
 
@@ -125,6 +127,15 @@ def main():
     compress_file = os.path.join(build_dir, "bench", "compress_file")
     vorrin = os.path.join(build_dir, "vorrin")
     stub = os.path.join(build_dir, "expander")
+
+    def create(level, jobs, source, out):
+        return [vorrin, "create", out, source, "--stub", stub, "-q", f"-{level}", "-j", str(jobs)]
+
+    if args.tree_only:
+        with tempfile.TemporaryDirectory() as scratch:
+            print_tree_table(args.tree, measure_tree(create, args.tree, args.runs, scratch))
+        return
+
     files = sorted(f for f in os.listdir(args.corpus)
                    if os.path.isfile(os.path.join(args.corpus, f)) and f not in ("README.md", "SHA256SUMS"))
     if not files:
@@ -133,8 +144,6 @@ def main():
 
     with tempfile.TemporaryDirectory() as scratch:
         archive = os.path.join(scratch, "out.exe")
-        def create(level, jobs, source, out=archive):
-            return [vorrin, "create", out, source, "--stub", stub, "-q", f"-{level}", "-j", str(jobs)]
         rows = []
         for name, path in zip(files, paths):
             with open(path, "rb") as f:
@@ -149,29 +158,17 @@ def main():
 
         default_times = medians([([compress_file, f"-{DEFAULT_LEVEL}", p], ["gzip", f"-{DEFAULT_LEVEL}", "-c", p])
                                  for p in paths], args.runs)
-        top_times = medians([(create(9, 1, p), ["gzip", "-9", "-c", p]) for p in paths], args.runs)
+        top_times = medians([(create(9, 1, p, archive), ["gzip", "-9", "-c", p]) for p in paths], args.runs)
         for row, six, nine in zip(rows, default_times, top_times):
             row.update({f"six_{k}": v for k, v in six.items()})
             row.update({f"nine_{k}": v for k, v in nine.items()})
         print("measured times", file=sys.stderr)
 
         largest = max(paths, key=os.path.getsize)
-        memory = {level: max(peak_kilobytes(create(level, 1, largest)) for _ in range(2)) for level in LEVELS}
+        memory = {level: max(peak_kilobytes(create(level, 1, largest, archive)) for _ in range(2)) for level in LEVELS}
         print("measured memory", file=sys.stderr)
 
-        tree = os.path.join(scratch, "tree")
-        shutil.copytree(args.tree, tree, symlinks=True)
-        jobs_times = medians([(create(6, 1, tree), create(6, 2, tree))], args.runs)[0]
-        one = os.path.join(scratch, "one.exe")
-        subprocess.run(create(6, 1, tree, one), check=True)
-        subprocess.run(create(6, 2, tree), check=True)
-        with open(one, "rb") as a, open(archive, "rb") as b:
-            if a.read() != b.read():
-                sys.exit("-j 1 and -j 2 made different archives")
-        tree_files = sum(len(names) for _, _, names in os.walk(tree))
-        tree_bytes = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(tree) for n in names
-                         if os.path.isfile(os.path.join(d, n)))
-        print("measured the tree", file=sys.stderr)
+        tree = measure_tree(create, args.tree, args.runs, scratch)
 
     total = {"name": "TOTAL"}
     for key in rows[0]:
@@ -194,15 +191,31 @@ def main():
                 [[os.path.basename(largest), f"{os.path.getsize(largest):,}",
                   *(f"{memory[level] / 1024:.1f}" for level in LEVELS)]], total_rule=False)
     print()
+    print_tree_table(args.tree, tree)
+
+
+def measure_tree(create, source, runs, scratch):
+    """-j 1 against -j 2 on a copy of `source`; the two archives must be the same bytes."""
+    tree = os.path.join(scratch, "tree")
+    shutil.copytree(source, tree, symlinks=True)
+    one = os.path.join(scratch, "one.exe")
+    two = os.path.join(scratch, "two.exe")
+    times = medians([(create(DEFAULT_LEVEL, 1, tree, one), create(DEFAULT_LEVEL, 2, tree, two))], runs)[0]
+    with open(one, "rb") as a, open(two, "rb") as b:
+        if a.read() != b.read():
+            sys.exit("-j 1 and -j 2 made different archives")
+    files = sum(len(names) for _, _, names in os.walk(tree))
+    size = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(tree) for n in names
+               if os.path.isfile(os.path.join(d, n)))
+    print("measured the tree", file=sys.stderr)
+    return {"files": files, "bytes": size, **times}
+
+
+def print_tree_table(source, tree):
     print_table(["tree", "files", "bytes", "-j 1 s", "-j 2 s", "speed-up wall", "-j 1 cpu s", "-j 2 cpu s"],
-                [[args.tree, f"{tree_files:,}", f"{tree_bytes:,}", f"{jobs_times['ours_wall']:.2f}",
-                  f"{jobs_times['their_wall']:.2f}", f"{jobs_times['ours_wall'] / jobs_times['their_wall']:.2f}",
-                  f"{jobs_times['ours_cpu']:.2f}", f"{jobs_times['their_cpu']:.2f}"]], total_rule=False)
-    print(f"\nsizes in bytes; every L1/L6/L9 member decoded back and compared. Times: median of {args.runs} "
-          f"whole-process runs, interleaved (wall and CPU seconds); L6 is compress_file, L9 is "
-          f"`vorrin create -9 -j 1`; ratios below 1 mean ours is faster. Memory: peak resident set of "
-          f"`vorrin create -j 1`, from the system's accounting. Tree: `vorrin create -6`, the same bytes "
-          f"with -j 1 and -j 2, on {os.cpu_count()} cores.")
+                [[source, f"{tree['files']:,}", f"{tree['bytes']:,}", f"{tree['ours_wall']:.2f}",
+                  f"{tree['their_wall']:.2f}", f"{tree['ours_wall'] / tree['their_wall']:.2f}",
+                  f"{tree['ours_cpu']:.2f}", f"{tree['their_cpu']:.2f}"]], total_rule=False)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 // enciphered) blocks of 4096 data bytes out. An empty last block is never written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "container/block_stream.hpp"
@@ -22,7 +24,13 @@ public:
     if (count_ == kBlockDataSize) EmitBlock();
   }
   void Put(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t b : bytes) Put(b);
+    while (!bytes.empty()) {
+      const std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(kBlockDataSize - count_));
+      std::memcpy(block_ + count_, bytes.data(), n);
+      count_ += static_cast<std::int32_t>(n);
+      bytes = bytes.subspan(n);
+      if (count_ == kBlockDataSize) EmitBlock();
+    }
   }
   // Writes the last, partial block.
   void Finish() {

@@ -36,6 +36,21 @@ enum class ConvertResult { Done, Unrepresentable, UnknownCharset };
 ConvertResult ConvertCharset(std::string_view text, const std::string& from, const std::string& to,
                              std::string& out);
 
+// The same conversion kept ready for many texts: opening one is the costly part. One
+// thread at a time.
+class CharsetConverter {
+public:
+  CharsetConverter(const std::string& from, const std::string& to);
+  ~CharsetConverter();
+  CharsetConverter(const CharsetConverter&) = delete;
+  CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+  ConvertResult Convert(std::string_view text, std::string& out);
+
+private:
+  void* handle_; // none when either character set is unknown
+};
+
 // --- File times ----------------------------------------------------------------------------
 // Windows file times: 100-nanosecond intervals since 1601-01-01 UTC.
 struct FileStamps {
@@ -46,6 +61,37 @@ struct FileStamps {
 
 // 0 on success, else the system's error number. Symbolic links are followed.
 int ReadFileStamps(const char* path, FileStamps& out);
+
+// What one look at a path tells, links followed.
+enum class FileKind { Regular, Folder, Other };
+struct FileFacts {
+  FileKind kind = FileKind::Other;
+  std::uint64_t size = 0; // regular files
+  FileStamps stamps;
+};
+// 0 on success, else the system's error number (ENOENT for nothing there, a link to
+// nothing included).
+int ReadFileFacts(const char* path, FileFacts& out);
+
+// A file opened for reading its contents.
+class InputFile {
+public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // 0, or the system's error number.
+  int Open(const char* path);
+  // Reads until `count` bytes are in or the file ends: the count read, in `got`. 0, or the
+  // system's error number.
+  int Read(void* into, std::size_t count, std::size_t& got);
+  // What the open file is now, with no look at its path: 0, or the error number.
+  int Facts(FileFacts& out) const;
+
+private:
+  int descriptor_ = -1;
+};
 // Sets last-access and last-write; a 0 leaves that time as it is. The system keeps the
 // creation time itself, so it is not set here.
 int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t last_write);

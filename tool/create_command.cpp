@@ -118,6 +118,7 @@ int RunCreate(const CreateOptions& options) {
   const WriteSummary summary =
       WriteArchive(options.output, stub, contents, members, progress,
                    [&](const PlannedMember& member, std::size_t coded) {
+                     if (!ShowsDetails(options)) return;
                      const std::string shown = encoding.Display(member.name);
                      if (member.input.folder)
                        PrintDetail(options, "  folder  " + shown.substr(0, shown.size() - 1));

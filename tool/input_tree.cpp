@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/tool_support.hpp"
 #include "tool/path_pattern.hpp"
 #include "tool/tool_error.hpp"
 
@@ -28,9 +29,9 @@ class Walker {
 public:
   Walker(const InputFilter& filter, const std::function<void(const std::string&)>& warn)
       : filter_(filter), warn_(warn) {
-    std::error_code ec;
-    if (fs::is_regular_file(filter.output, ec)) output_size_ = fs::file_size(filter.output, ec);
-    if (ec) output_size_.reset();
+    platform::FileFacts output;
+    if (platform::ReadFileFacts(filter.output.c_str(), output) == 0 && output.kind == platform::FileKind::Regular)
+      output_size_ = output.size;
   }
 
   // Whether `source` is to be left out; warns of the output file.
@@ -46,12 +47,13 @@ public:
     return false;
   }
 
-  void AddFile(const fs::path& source, std::vector<std::string> components, std::uintmax_t size) {
-    if (LeftOut(source, false, size)) return;
+  void AddFile(const fs::path& source, std::vector<std::string> components, const platform::FileFacts& facts) {
+    if (LeftOut(source, false, facts.size)) return;
     InputEntry entry;
     entry.source = source;
     entry.components = std::move(components);
-    entry.size = size;
+    entry.size = facts.size;
+    entry.last_write = facts.stamps.last_write;
     entries.push_back(std::move(entry));
   }
 
@@ -65,16 +67,16 @@ public:
       entries.push_back(std::move(entry));
     }
     std::error_code ec;
-    std::vector<fs::path> children;
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
-      children.push_back(it->path());
+    // Each entry knows its own kind from the folder listing, where the file system tells it.
+    std::vector<fs::directory_entry> children;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) children.push_back(*it);
     if (ec) throw ToolError(source.string() + ": cannot read the folder: " + ec.message());
-    std::sort(children.begin(), children.end(), [](const fs::path& a, const fs::path& b) {
-      return a.filename().string() < b.filename().string();
+    std::sort(children.begin(), children.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+      return a.path().filename().native() < b.path().filename().native();
     });
-    for (const fs::path& child : children) {
+    for (const fs::directory_entry& child : children) {
       std::vector<std::string> child_components = components;
-      child_components.push_back(child.filename().string());
+      child_components.push_back(child.path().filename().string());
       AddChild(child, std::move(child_components));
     }
   }
@@ -82,17 +84,24 @@ public:
   std::vector<InputEntry> entries;
 
 private:
-  void AddChild(const fs::path& child, std::vector<std::string> components) {
+  // One look at each file: a folder that is no link needs none.
+  void AddChild(const fs::directory_entry& entry, std::vector<std::string> components) {
+    const fs::path& child = entry.path();
     std::error_code ec;
-    const fs::file_status own = fs::symlink_status(child, ec);
-    const fs::file_status target = fs::status(child, ec);
-    if (fs::is_regular_file(target)) {
-      AddFile(child, std::move(components), fs::file_size(child));
-    } else if (fs::is_directory(target) && !fs::is_symlink(own)) {
+    const bool link = entry.is_symlink(ec);
+    if (!link && !ec && entry.is_directory(ec) && !ec) {
       AddFolder(child, components);
-    } else if (fs::is_directory(target)) {
+      return;
+    }
+    platform::FileFacts facts;
+    const int error = platform::ReadFileFacts(child.c_str(), facts);
+    if (error == 0 && facts.kind == platform::FileKind::Regular) {
+      AddFile(child, std::move(components), facts);
+    } else if (error == 0 && facts.kind == platform::FileKind::Folder && !link) {
+      AddFolder(child, components);
+    } else if (error == 0 && facts.kind == platform::FileKind::Folder) {
       warn_(child.string() + ": left out: a link to a folder");
-    } else if (fs::is_symlink(own) && !fs::exists(target)) {
+    } else if (link && error != 0) {
       warn_(child.string() + ": left out: a link to nothing");
     } else {
       warn_(child.string() + ": left out: neither a file nor a folder");
@@ -110,15 +119,15 @@ std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, co
                                       const std::function<void(const std::string&)>& warn) {
   Walker walker(filter, warn);
   for (const std::string& given : inputs) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(given, ec);
-    if (fs::is_directory(status)) {
+    platform::FileFacts facts;
+    const int error = platform::ReadFileFacts(given.c_str(), facts);
+    if (error == 0 && facts.kind == platform::FileKind::Folder) {
       walker.AddFolder(given, RelativeComponents(given));
-    } else if (fs::is_regular_file(status)) {
+    } else if (error == 0 && facts.kind == platform::FileKind::Regular) {
       std::vector<std::string> components = RelativeComponents(given);
       if (components.empty()) throw ToolError(given + ": a file needs a name");
-      walker.AddFile(given, std::move(components), fs::file_size(given));
-    } else if (fs::exists(status)) {
+      walker.AddFile(given, std::move(components), facts);
+    } else if (error == 0) {
       throw ToolError(given + ": neither a file nor a folder");
     } else {
       throw ToolError(given + ": no such file or folder");

@@ -15,7 +15,10 @@ struct InputEntry {
   std::filesystem::path source;        // where its contents are read from
   std::vector<std::string> components; // its member name, in the system's character set
   bool folder = false;
-  std::uintmax_t size = 0;             // files only, as found while walking
+  // Files only, as the walk found them with its one look at each: reading checks that
+  // the file is still so.
+  std::uintmax_t size = 0;
+  std::uint64_t last_write = 0; // a Windows file time
 };
 
 // What is not packed although named: files and folders whose path, as given and walked

@@ -29,11 +29,19 @@ protected:
 
 class MemberPacker {
 public:
-  // Coded bytes waiting for the writer, over all members ahead of it: beyond this, the
-  // workers wait (the member the writer is taking never does).
+  // Bytes held for the writer, over all members ahead of it: the contents of the short
+  // members started and not yet taken, and the coded pieces of long ones. Beyond this,
+  // the workers wait (the member the writer is taking never does).
   static constexpr std::size_t kWaitingBytes = std::size_t{48} << 20;
   // Members started ahead of the one the writer is taking.
   static constexpr std::size_t kMembersAhead = 1024;
+  // A member up to this long is short: a worker codes it whole into memory and hands it
+  // over once done, with the others of its batch. A longer one is handed over a piece at
+  // a time as it is coded, on its own.
+  static constexpr std::size_t kShortBytes = std::size_t{1} << 20;
+  // A worker takes up to this many short members at a time, and their contents stay
+  // within kShortBytes: one hand-over, and at most one wake-up of the writer, for them all.
+  static constexpr std::size_t kBatchMembers = 32;
 
   // `members` and `level` as the archive has them; `jobs` threads code (1: the writer's
   // own, none started). `on_read` hears of every piece of contents read, with its size,

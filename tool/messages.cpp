@@ -10,8 +10,10 @@ void PrintResult(const CommonOptions& options, const std::string& line) {
   if (!options.quiet) std::cout << Printable(line) << '\n' << std::flush;
 }
 
+bool ShowsDetails(const CommonOptions& options) { return options.verbose && !options.quiet; }
+
 void PrintDetail(const CommonOptions& options, const std::string& line) {
-  if (options.verbose && !options.quiet) std::cout << Printable(line) << '\n' << std::flush;
+  if (ShowsDetails(options)) std::cout << Printable(line) << '\n' << std::flush;
 }
 
 void PrintWarning(const CommonOptions& options, const std::string& line) {

@@ -10,6 +10,8 @@ namespace vorrin {
 
 void PrintResult(const CommonOptions& options, const std::string& line);
 void PrintDetail(const CommonOptions& options, const std::string& line);
+// Whether PrintDetail prints: the line need not be made otherwise.
+bool ShowsDetails(const CommonOptions& options);
 void PrintWarning(const CommonOptions& options, const std::string& line);
 void PrintError(const std::string& line);
 

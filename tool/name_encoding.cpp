@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <mutex>
+#include <optional>
 
 #include "platform/tool_support.hpp"
 #include "tool/tool_error.hpp"
@@ -19,6 +21,24 @@ bool Convert(std::string_view text, const std::string& from, const std::string& 
              std::string& out) {
   return platform::ConvertCharset(text, from, to, out) == platform::ConvertResult::Done;
 }
+
+// One direction of conversion, opened when first wanted.
+class KeptConverter {
+public:
+  KeptConverter(const std::string& from, const std::string& to) : from_(from), to_(to) {}
+
+  bool Convert(std::string_view text, std::string& out) {
+    const std::lock_guard lock(mutex_);
+    if (!converter_) converter_.emplace(from_, to_);
+    return converter_->Convert(text, out) == platform::ConvertResult::Done;
+  }
+
+private:
+  std::string from_;
+  std::string to_;
+  std::mutex mutex_;
+  std::optional<platform::CharsetConverter> converter_;
+};
 
 // "utf-8", "UTF8", "utf_8" all name UTF-8.
 bool NamesUtf8(std::string_view name) {
@@ -94,8 +114,17 @@ const std::string& SystemCharset() {
   return charset;
 }
 
+struct NameEncoding::Converters {
+  Converters(const std::string& system, const std::string& code_page)
+      : to_archive(system, code_page), to_system(code_page, system), to_utf8(code_page, "UTF-8") {}
+  KeptConverter to_archive;
+  KeptConverter to_system;
+  KeptConverter to_utf8;
+};
+
 NameEncoding::NameEncoding(const std::string& given)
-    : code_page_(CodePageName(given)), system_(SystemCharset()), utf8_(NamesUtf8(code_page_)) {
+    : code_page_(CodePageName(given)), system_(SystemCharset()), utf8_(NamesUtf8(code_page_)),
+      converters_(std::make_shared<Converters>(system_, code_page_)) {
   std::string ignored;
   if (platform::ConvertCharset("", system_, code_page_, ignored) ==
       platform::ConvertResult::UnknownCharset)
@@ -112,15 +141,15 @@ NameEncoding::NameEncoding(const std::string& given)
 }
 
 bool NameEncoding::ToArchive(std::string_view system_text, std::string& out) const {
-  return Convert(system_text, system_, code_page_, out);
+  return converters_->to_archive.Convert(system_text, out);
 }
 
 bool NameEncoding::ToSystem(std::string_view archive_text, std::string& out) const {
-  return Convert(archive_text, code_page_, system_, out);
+  return converters_->to_system.Convert(archive_text, out);
 }
 
 bool NameEncoding::ToUtf8(std::string_view archive_text, std::string& out) const {
-  return Convert(archive_text, code_page_, "UTF-8", out);
+  return converters_->to_utf8.Convert(archive_text, out);
 }
 
 std::string NameEncoding::Display(std::string_view archive_text) const {

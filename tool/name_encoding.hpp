@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,9 +64,14 @@ public:
   void CheckMemberName(std::string_view archive_text) const;
 
 private:
+  struct Converters;
+
   std::string code_page_;
   std::string system_;
   bool utf8_ = false;
+  // Opened once, on first use: a tree of many names would spend most of its planning
+  // opening them. Shared by copies, one thread at a time.
+  std::shared_ptr<Converters> converters_;
   std::function<void(const std::string&)> on_doubt_;
 };
 

@@ -18,10 +18,19 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
-ConvertResult ConvertCharset(std::string_view text, const std::string& from, const std::string& to,
-                             std::string& out) {
+CharsetConverter::CharsetConverter(const std::string& from, const std::string& to) {
   const iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return ConvertResult::UnknownCharset;
+  handle_ = cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
+}
+
+CharsetConverter::~CharsetConverter() {
+  if (handle_ != nullptr) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+ConvertResult CharsetConverter::Convert(std::string_view text, std::string& out) {
+  if (handle_ == nullptr) return ConvertResult::UnknownCharset;
+  const auto cd = static_cast<iconv_t>(handle_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
   std::string result;
   std::vector<char> input(text.begin(), text.end());
   char* in = input.data();
@@ -50,9 +59,13 @@ ConvertResult ConvertCharset(std::string_view text, const std::string& from, con
       in = nullptr; // one more round to finish the shift state
     }
   }
-  iconv_close(cd);
   if (status == ConvertResult::Done) out = std::move(result);
   return status;
+}
+
+ConvertResult ConvertCharset(std::string_view text, const std::string& from, const std::string& to,
+                             std::string& out) {
+  return CharsetConverter(from, to).Convert(text, out);
 }
 
 } // namespace platform

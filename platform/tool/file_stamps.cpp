@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -29,18 +30,61 @@ timespec ToTimespec(std::uint64_t file_time) {
   return ts;
 }
 
+// One statx of `path` from `at` (`path` empty: of `at` itself).
+int StatFacts(int at, const char* path, FileFacts& out) {
+  struct statx sx {};
+  const int flags = path[0] == '\0' ? AT_EMPTY_PATH : 0;
+  if (statx(at, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return errno;
+  out.kind = S_ISREG(sx.stx_mode) ? FileKind::Regular : S_ISDIR(sx.stx_mode) ? FileKind::Folder : FileKind::Other;
+  out.size = sx.stx_size;
+  out.stamps.last_access = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  out.stamps.last_write = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  out.stamps.creation = (sx.stx_mask & STATX_BTIME) != 0
+                            ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                            : out.stamps.last_write;
+  return 0;
+}
+
 } // namespace
 
 int ReadFileStamps(const char* path, FileStamps& out) {
-  struct statx sx {};
-  if (statx(AT_FDCWD, path, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return errno;
-  out.last_access = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-  out.last_write = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-  out.creation = (sx.stx_mask & STATX_BTIME) != 0
-                     ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                     : out.last_write;
+  FileFacts facts;
+  const int error = StatFacts(AT_FDCWD, path, facts);
+  if (error == 0) out = facts.stamps;
+  return error;
+}
+
+int ReadFileFacts(const char* path, FileFacts& out) {
+  if (path[0] == '\0') return ENOENT;
+  return StatFacts(AT_FDCWD, path, out);
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+int InputFile::Open(const char* path) {
+  if (descriptor_ >= 0) close(descriptor_);
+  do descriptor_ = open(path, O_RDONLY | O_CLOEXEC);
+  while (descriptor_ < 0 && errno == EINTR);
+  return descriptor_ < 0 ? errno : 0;
+}
+
+int InputFile::Read(void* into, std::size_t count, std::size_t& got) {
+  got = 0;
+  while (got < count) {
+    const ssize_t n = read(descriptor_, static_cast<char*>(into) + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
   return 0;
 }
+
+int InputFile::Facts(FileFacts& out) const { return StatFacts(descriptor_, "", out); }
 
 int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t last_write) {
   const timespec times[2] = {ToTimespec(last_access), ToTimespec(last_write)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encode/lz77_parser.hpp"
+#include "platform/tool_support.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/sample_data.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -30,7 +31,10 @@ PlannedMember FileMember(const fs::path& path, const std::string& name) {
   PlannedMember member;
   member.input.source = path;
   member.input.components = {name};
-  member.input.size = fs::file_size(path);
+  platform::FileFacts facts;
+  EXPECT_EQ(platform::ReadFileFacts(path.c_str(), facts), 0);
+  member.input.size = facts.size;
+  member.input.last_write = facts.stamps.last_write;
   member.name = name;
   return member;
 }
@@ -45,7 +49,8 @@ PlannedMember FolderMember(const fs::path& path, const std::string& name) {
 }
 
 // Files of every kind and of sizes around the input window's (1 MiB), with a folder
-// between them.
+// between them, then enough small files for several batches of short members, with a
+// long one among them.
 std::vector<PlannedMember> MakeMembers(const fs::path& root) {
   const std::pair<DataKind, std::size_t> files[] = {
       {DataKind::Text, 0},
@@ -64,6 +69,14 @@ std::vector<PlannedMember> MakeMembers(const fs::path& root) {
     WriteFileBytes(path, AsText(bytes));
     members.push_back(FileMember(path, "f" + std::to_string(i)));
     if (i == 2) members.push_back(FolderMember(root / "folder", "folder"));
+  }
+  for (unsigned i = 0; i < 2 * MemberPacker::kBatchMembers + 5; ++i) {
+    const bool long_one = i == MemberPacker::kBatchMembers;
+    const std::size_t size = long_one ? MemberPacker::kShortBytes + 1 : i * 37 % 3000;
+    const DataKind kind = long_one ? DataKind::Runs : i % 2 == 0 ? DataKind::Text : DataKind::Binary;
+    const fs::path path = root / ("s" + std::to_string(i));
+    WriteFileBytes(path, AsText(SampleData(kind, size, i)));
+    members.push_back(FileMember(path, "s" + std::to_string(i)));
   }
   return members;
 }
@@ -181,6 +194,34 @@ INSTANTIATE_TEST_SUITE_P(
                  out << "b";
                }}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A file of one piece is looked at once, after it is read: what changed since the walk
+// is seen there.
+TEST(MemberFile, AFileChangedSinceTheWalkFails) {
+  const std::pair<const char*, std::string> changes[] = {
+      {"rewritten", "0123456788"}, {"grown", "0123456789a"}, {"shrunk", "012345678"}};
+  for (const auto& [label, contents] : changes) {
+    SCOPED_TRACE(label);
+    TempDir work;
+    const fs::path file = work.path() / "f";
+    WriteFileBytes(file, "0123456789");
+    const auto walked = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, walked);
+    const PlannedMember member = FileMember(file, "f");
+    WriteFileBytes(file, contents);
+    // Its time put back, for the changes of size: those are seen by the reading alone.
+    if (contents.size() != 10) fs::last_write_time(file, walked);
+    try {
+      MemberFile reader(member.input);
+      std::uint8_t bytes[10];
+      reader.Read(bytes, 10);
+      reader.Finish();
+      ADD_FAILURE() << "no change seen";
+    } catch (const ToolError& e) {
+      EXPECT_EQ(std::string(e.what()), file.string() + ": changed while being packed");
+    }
+  }
+}
 
 TEST(MemberFile, AnUnchangedFileReadsWhole) {
   TempDir work;
