@@ -1,5 +1,7 @@
 #include "platform/tool_support.hpp"
+#include "platform/tool/interrupt_hold.hpp"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -22,7 +24,13 @@ Slot g_slots[kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 bool g_installed = false;
 
-extern "C" void RemoveKeptAndEnd(int signal_number) {
+// Stretches held (InterruptHold) on any thread, and a signal that came during one, put off.
+// Lock-free atomics: the handler may read and write them.
+std::atomic<int> g_holding{0};
+std::atomic<int> g_put_off{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void RemoveKeptAndEnd(int signal_number) {
   for (Slot& slot : g_slots)
     if (slot.kept) unlink(slot.path);
   struct sigaction fallback {};
@@ -32,6 +40,16 @@ extern "C" void RemoveKeptAndEnd(int signal_number) {
   raise(signal_number);
 }
 
+// Whoever takes the put-off signal from g_put_off acts on it: the handler when no stretch is
+// held, or the last holder at its end. A holder on another thread may end its stretch while
+// the handler runs; the handler looks at the count after leaving the signal, so one of the
+// two always finds it.
+extern "C" void OnInterrupt(int signal_number) {
+  g_put_off.store(signal_number);
+  if (g_holding.load() > 0) return;
+  if (const int put_off = g_put_off.exchange(0)) RemoveKeptAndEnd(put_off);
+}
+
 void InstallOnce() {
   if (g_installed) return;
   g_installed = true;
@@ -39,13 +57,30 @@ void InstallOnce() {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     struct sigaction handler {};
-    handler.sa_handler = RemoveKeptAndEnd;
+    handler.sa_handler = OnInterrupt;
     sigfillset(&handler.sa_mask); // one clean-up at a time
     sigaction(signal_number, &handler, nullptr);
   }
 }
 
 } // namespace
+
+InterruptHold::InterruptHold() { g_holding.fetch_add(1); }
+
+InterruptHold::~InterruptHold() {
+  if (g_holding.fetch_sub(1) != 1) return;
+  if (const int signal_number = g_put_off.exchange(0)) {
+    // As the handler would: the clean-up with every signal held off, after which the
+    // signal, raised again with its default action, waits; letting it through ends the
+    // process.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    RemoveKeptAndEnd(signal_number);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+}
 
 int RemoveOnInterrupt(const std::string& path) {
   InstallOnce();

@@ -1,4 +1,5 @@
 #include "platform/tool_support.hpp"
+#include "platform/tool/interrupt_hold.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -9,33 +10,12 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
-
-// The signals whose handler removes kept files (interrupt_cleanup.cpp), held back while a
-// file comes into being or goes, together with its keeping.
-class HoldInterrupts {
-public:
-  HoldInterrupts() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HoldInterrupts() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  HoldInterrupts(const HoldInterrupts&) = delete;
-  HoldInterrupts& operator=(const HoldInterrupts&) = delete;
-
-private:
-  sigset_t previous_{};
-};
-
-} // namespace
 
 NewFile::~NewFile() { Discard(); }
 
 int NewFile::Create(const std::string& path) {
   Discard();
-  const HoldInterrupts held;
+  const InterruptHold held;
   int descriptor;
   do descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (descriptor == -1 && errno == EINTR);
@@ -82,7 +62,7 @@ int NewFile::Close() {
 }
 
 int NewFile::MoveTo(const std::string& target) {
-  const HoldInterrupts held;
+  const InterruptHold held;
   if (std::rename(path_.c_str(), target.c_str()) != 0) return errno;
   ForgetOnInterrupt(interrupt_token_);
   interrupt_token_ = -1;
@@ -93,7 +73,7 @@ int NewFile::MoveTo(const std::string& target) {
 void NewFile::Discard() {
   Close();
   if (path_.empty()) return;
-  const HoldInterrupts held;
+  const InterruptHold held;
   unlink(path_.c_str());
   ForgetOnInterrupt(interrupt_token_);
   interrupt_token_ = -1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.hpp"
 #include "tests/support/sample_data.hpp"
@@ -44,6 +45,37 @@ TEST_P(InterruptTest, CreateLeavesNoTemporary) {
   const RunResult outcome = RunShell("sh -c " + ShellQuote(script), work.path());
   EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;
   EXPECT_EQ(NamesIn(work.path()), std::set<std::string>{"big.txt"});
+}
+
+// Extracting many small files, the tool spends much of its time making and moving them
+// into place, where a signal is put off until the file is kept or moved: every file left
+// is a whole member under its own name, and the signal still ends the tool.
+TEST_P(InterruptTest, ExtractLeavesOnlyWholeFiles) {
+  const Ending& c = GetParam();
+  TempDir work;
+  constexpr int kFiles = 4000;
+  const std::vector<std::uint8_t> sample = SampleData(DataKind::Text, 700, 3);
+  const std::string contents(sample.begin(), sample.end());
+  std::filesystem::create_directory(work.path() / "in");
+  for (int i = 0; i < kFiles; ++i) WriteFileBytes(work.path() / "in" / ("f" + std::to_string(i)), contents);
+  ASSERT_EQ(RunShell(ShellQuote(ToolPath()) + " create many.exe in --stub native -q", work.path()).exit_code, 0);
+  std::filesystem::remove_all(work.path() / "in");
+  const std::string script = ShellQuote(ToolPath()) + " extract many.exe -C out -q & pid=$!\n"
+                             "i=0\n"
+                             "while [ ! -e out/in/f100 ] && [ $i -lt 3000 ]; do\n"
+                             "  sleep 0.005; i=$((i+1))\n"
+                             "done\n"
+                             "kill -" + std::string(c.signal) + " $pid\n"
+                             "wait $pid\n"
+                             "echo $?\n";
+  const RunResult outcome = RunShell("sh -c " + ShellQuote(script), work.path());
+  EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;
+  const auto names = NamesIn(work.path() / "out" / "in");
+  EXPECT_LT(names.size(), static_cast<std::size_t>(kFiles)) << "the signal came after the last file";
+  for (const std::string& name : names) {
+    ASSERT_EQ(name.rfind('f', 0), 0u) << name;
+    ASSERT_EQ(ReadFileBytes(work.path() / "out" / "in" / name), contents) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
