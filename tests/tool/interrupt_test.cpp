@@ -27,6 +27,21 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+// Runs the tool with `arguments` in `folder`, sends it `ending` once the shell test `ready`
+// holds (or after about 30 s), and returns what the shell saw: the tool's exit status.
+RunResult KillWhen(const std::filesystem::path& folder, const std::string& arguments, const std::string& ready,
+                   const Ending& ending) {
+  const std::string script = ShellQuote(ToolPath()) + " " + arguments + " & pid=$!\n"
+                             "i=0\n"
+                             "while ! " + ready + " && [ $i -lt 3000 ]; do\n"
+                             "  sleep 0.01; i=$((i+1))\n"
+                             "done\n"
+                             "kill -" + std::string(ending.signal) + " $pid\n"
+                             "wait $pid\n"
+                             "echo $?\n";
+  return RunShell("sh -c " + ShellQuote(script), folder);
+}
+
 class InterruptTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(InterruptTest, CreateLeavesNoTemporary) {
@@ -34,15 +49,8 @@ TEST_P(InterruptTest, CreateLeavesNoTemporary) {
   TempDir work;
   // Large enough that the smallest level is still busy when its temporary appears.
   WriteFileBytes(work.path() / "big.txt", SampleData(DataKind::Text, 24u << 20, 7));
-  const std::string script = ShellQuote(ToolPath()) + " create out.exe big.txt --stub native -9 -q & pid=$!\n"
-                             "i=0\n"
-                             "while ! ls .~vorrin*.tmp >/dev/null 2>&1 && [ $i -lt 3000 ]; do\n"
-                             "  sleep 0.01; i=$((i+1))\n"
-                             "done\n"
-                             "kill -" + std::string(c.signal) + " $pid\n"
-                             "wait $pid\n"
-                             "echo $?\n";
-  const RunResult outcome = RunShell("sh -c " + ShellQuote(script), work.path());
+  const RunResult outcome =
+      KillWhen(work.path(), "create out.exe big.txt --stub native -9 -q", "ls .~vorrin*.tmp >/dev/null 2>&1", c);
   EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;
   EXPECT_EQ(NamesIn(work.path()), std::set<std::string>{"big.txt"});
 }
@@ -60,15 +68,7 @@ TEST_P(InterruptTest, ExtractLeavesOnlyWholeFiles) {
   for (int i = 0; i < kFiles; ++i) WriteFileBytes(work.path() / "in" / ("f" + std::to_string(i)), contents);
   ASSERT_EQ(RunShell(ShellQuote(ToolPath()) + " create many.exe in --stub native -q", work.path()).exit_code, 0);
   std::filesystem::remove_all(work.path() / "in");
-  const std::string script = ShellQuote(ToolPath()) + " extract many.exe -C out -q & pid=$!\n"
-                             "i=0\n"
-                             "while [ ! -e out/in/f100 ] && [ $i -lt 3000 ]; do\n"
-                             "  sleep 0.005; i=$((i+1))\n"
-                             "done\n"
-                             "kill -" + std::string(c.signal) + " $pid\n"
-                             "wait $pid\n"
-                             "echo $?\n";
-  const RunResult outcome = RunShell("sh -c " + ShellQuote(script), work.path());
+  const RunResult outcome = KillWhen(work.path(), "extract many.exe -C out -q", "[ -e out/in/f100 ]", c);
   EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;
   const auto names = NamesIn(work.path() / "out" / "in");
   EXPECT_LT(names.size(), static_cast<std::size_t>(kFiles)) << "the signal came after the last file";
