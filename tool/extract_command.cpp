@@ -190,11 +190,13 @@ int RunExtract(const ExtractOptions& options) {
   ProgressBar progress(!options.quiet);
   // Under a folder that does not exist yet, or stands empty, nothing can stand in the way:
   // no first pass. (An error while looking counts as a folder that may hold files.)
-  std::error_code ec;
-  const bool may_hold_files =
-      fs::exists(options.folder, ec) && !(fs::is_directory(options.folder, ec) && fs::is_empty(options.folder, ec));
+  const auto may_hold_files = [&options] {
+    std::error_code ec;
+    return fs::exists(options.folder, ec) &&
+           !(fs::is_directory(options.folder, ec) && fs::is_empty(options.folder, ec));
+  };
   if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input) &&
-      may_hold_files) {
+      may_hold_files()) {
     Extractor checker(options, encoding, options.archive, progress, true);
     MemberFilter filter(checker, encoding, options);
     reader.Walk(filter, progress);

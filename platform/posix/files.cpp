@@ -105,15 +105,15 @@ ErrorCode ReplaceFile(const char* from, const char* to) {
   if (native_from.Error() != 0) return native_from.Error();
   const posix::NativePath native_to(to);
   if (native_to.Error() != 0) return native_to.Error();
-  // The file replaced hands on what opening it for writing would have kept: one that may
-  // not be written stays as it is, and the new file takes its permissions, so a program
-  // stays a program.
 #ifdef RENAME_NOREPLACE
   // Nearly always nothing stands at `to`: then one call moves the file, and only a file
   // in the way is looked at.
   if (renameat2(AT_FDCWD, native_from.c_str(), AT_FDCWD, native_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return posix::LastError();
 #endif
+  // The file replaced hands on what opening it for writing would have kept: one that may
+  // not be written stays as it is, and the new file takes its permissions, so a program
+  // stays a program.
   struct stat replaced;
   if (stat(native_to.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
     if (access(native_to.c_str(), W_OK) == -1) return posix::LastError();
