@@ -88,20 +88,25 @@ void RefuseUnwritableName(RunState& run, const std::string& name) {
 }
 
 void OpenOutputFile(RunState& run, const std::string& name) {
+  // Made new under its own name, never over anything, the file replaces nothing: the
+  // temporary and the move are needed only where something stands. (The programs with a
+  // size to keep to always take the temporary, which comes to the same.)
+  bool made = false;
+  if constexpr (platform::kNoSizeLimit) made = run.output_file.CreateNew(name) == File::Creation::Made;
   // Each temporary is made new, never opened over an existing file: a name that another
   // run takes first is passed over, so two runs in one folder never write into one file.
-  const std::string folder = TemporaryFolder(name);
+  const std::string folder = made ? std::string() : TemporaryFolder(name);
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned n = 0; n <= 0xFFFFu; ++n) {
+  for (unsigned n = 0; !made && n <= 0xFFFFu; ++n) {
     std::string candidate = folder + "~vx";
     for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
     candidate += ".tmp";
     // A folder of that name refuses the creation on Windows with another error than a file
     // does; either way the name is passed over. Looked at only after a failure, as a name
     // is almost always free.
-    const File::Creation made = run.output_file.CreateNew(candidate);
-    if (made == File::Creation::Made) break;
-    if (made != File::Creation::NameTaken && platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing)
+    const File::Creation creation = run.output_file.CreateNew(candidate);
+    if (creation == File::Creation::Made) break;
+    if (creation != File::Creation::NameTaken && platform::LookUp(candidate.c_str()) == platform::EntryKind::Missing)
       break;
   }
   // Every name taken is a write error, as any other failure to create the file.
@@ -118,7 +123,8 @@ void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& t
   if (platform::SetFileTimes(run.output_file.handle(), times.creation, times.last_access, times.last_write) != 0)
     WriteErrorStop(run);
   if (!run.Check(run.output_file.Close())) DiscardAndStop(run);
-  if (platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
+  const bool in_place = platform::kNoSizeLimit && run.output_file.path() == name;
+  if (!in_place && platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
   run.output_file.Keep();
   run.console.Write("end.");
   run.console.WriteLine();

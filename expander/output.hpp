@@ -1,6 +1,8 @@
 // What the extraction writes: the folders along a member's path, and a file member's file.
-// The contents go to a temporary file beside the target, which replaces the target only
-// once it is complete and carries its times; any failure leaves an existing file untouched.
+// Over an existing file, the contents go to a temporary file beside the target, which
+// replaces the target only once it is complete and carries its times; any failure leaves
+// the existing file untouched. Where nothing stands, the file is made new under its own
+// name; a failure deletes it, which leaves the name as free as it was.
 // Names are stepped one character at a time, so a double-byte character's second byte is
 // never taken for a separator.
 #pragma once
@@ -30,7 +32,8 @@ void MakeFolders(Console& console, const std::string& folder_path);
 // never cut to another one, and nothing at all is made for it.
 void RefuseUnwritableName(RunState& run, const std::string& name);
 
-// Creates the temporary file the member is written to, beside its target.
+// Creates the file the member is written to: the target itself where nothing stands (in
+// the native build), else a temporary beside it.
 void OpenOutputFile(RunState& run, const std::string& name);
 
 // Where the decoder puts a written member's bytes: the output file. A failed or short
@@ -44,7 +47,7 @@ private:
   RunState& run_;
 };
 
-// Writes the rest, sets the times, closes, puts the file in place and writes "end.".
+// Writes the rest, sets the times, closes, puts a temporary in place and writes "end.".
 void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times, MemberDecoder& decoder);
 
 } // namespace vorrin

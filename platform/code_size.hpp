@@ -13,4 +13,14 @@ inline constexpr bool kCompactCode = true;
 inline constexpr bool kCompactCode = false;
 #endif
 
+// Whether this build has no file size to keep to: the native one. Only there go the paths
+// that save time on many small members at a cost in code (a file made in place where
+// nothing stands, the archive decoded ahead on a second thread); the Windows programs do
+// the same work the plain way.
+#if defined(_WIN32)
+inline constexpr bool kNoSizeLimit = false;
+#else
+inline constexpr bool kNoSizeLimit = true;
+#endif
+
 } // namespace platform
