@@ -5,6 +5,8 @@
 #include "decode/member_decoder.hpp"
 #include "expander/dialogue.hpp"
 #include "expander/output.hpp"
+#include "expander/read_ahead.hpp"
+#include "platform/code_size.hpp"
 
 namespace vorrin {
 namespace {
@@ -21,30 +23,82 @@ void RefuseUnsafeName(Console& console, const std::string& name) {
 
 } // namespace
 
-void ExtractMembers(RunState& run) {
-  // Fixed-size state, set up once for the whole extraction. Made at run time so its
-  // initial values do not take room in the program file.
-  MemberDecoder& decoder = *new MemberDecoder(run.stream, run.faults);
+namespace {
+
+// The records read here, on the run's thread, straight from the stream.
+class StreamRecords {
+public:
+  StreamRecords(RunState& run, MemberDecoder& decoder) : run_(run), decoder_(decoder) {}
+  std::string Name() { return ReadMemberName(run_.stream, previous_); }
+  MemberHeader Header() { return ReadMemberHeader(run_.stream); }
+  void Contents(std::int32_t size, ByteSink* sink) {
+    decoder_.DecodeMember(size, sink);
+    if (sink != nullptr) decoder_.FinalFlush();
+  }
+  bool AtEnd() { return run_.stream.EndOfArchive(); }
+
+private:
+  RunState& run_;
+  MemberDecoder& decoder_;
+  std::string previous_;
+};
+
+// The records read ahead on a second thread (expander/read_ahead.hpp).
+class ReadAheadRecords {
+public:
+  explicit ReadAheadRecords(ReadAhead& read_ahead) : read_ahead_(read_ahead) {}
+  std::string Name() { return read_ahead_.Name(); }
+  MemberHeader Header() { return read_ahead_.Header(); }
+  void Contents(std::int32_t, ByteSink* sink) { read_ahead_.Contents(sink); }
+  bool AtEnd() { return read_ahead_.AtEnd(); }
+
+private:
+  ReadAhead& read_ahead_;
+};
+
+template <class Records>
+void ExtractFrom(RunState& run, Records& records) {
   OutputFileSink sink(run);
-  std::string previous;
-  run.stream.ClearEndOfArchive();
   do {
-    const std::string name = ReadMemberName(run.stream, previous);
+    const std::string name = records.Name();
     RefuseUnsafeName(run.console, name);
     if (IsFolderEntry(name)) {
       MakeFolders(run.console, name.substr(0, name.size() - 1));
       continue;
     }
-    const MemberHeader header = ReadMemberHeader(run.stream);
+    const MemberHeader header = records.Header();
     const bool skip = AskOverwrite(run.console, name);
     AnnounceMember(run.console, name, skip);
     if (!skip) RefuseUnwritableName(run, name);
     MakeFolders(run.console, FolderPart(name));
     if (!skip) OpenOutputFile(run, name);
-    decoder.DecodeMember(header.size, skip ? nullptr : &sink);
-    if (!skip) FinishOutputFile(run, name, header.times, decoder);
-  } while (!run.stream.EndOfArchive());
+    records.Contents(header.size, skip ? nullptr : &sink);
+    if (!skip) FinishOutputFile(run, name, header.times);
+  } while (!records.AtEnd());
   if (!run.Check(run.archive_file.Close())) ReadErrorStop(run);
+}
+
+} // namespace
+
+void ExtractMembers(RunState& run) {
+  // Fixed-size state, set up once for the whole extraction. Made at run time so its
+  // initial values do not take room in the program file.
+  MemberDecoder& decoder = *new MemberDecoder(run.stream, run.faults);
+  run.stream.ClearEndOfArchive();
+  if constexpr (platform::kNoSizeLimit) {
+    ReadAhead& read_ahead = *new ReadAhead(run, decoder);
+    // Set before the thread starts, which makes it visible there; this thread touches the
+    // stream no more.
+    run.read_ahead = &read_ahead;
+    if (read_ahead.Start()) {
+      ReadAheadRecords records(read_ahead);
+      ExtractFrom(run, records);
+      return;
+    }
+    run.read_ahead = nullptr;
+  }
+  StreamRecords records(run, decoder);
+  ExtractFrom(run, records);
 }
 
 } // namespace vorrin

@@ -1,6 +1,5 @@
 #include "expander/output.hpp"
 
-#include "decode/member_decoder.hpp"
 #include "platform/platform.hpp"
 
 namespace vorrin {
@@ -117,8 +116,7 @@ void OutputFileSink::Write(const std::uint8_t* data, std::size_t count) {
   if (!run_.Check(run_.output_file.WriteExact(data, static_cast<std::uint32_t>(count)))) WriteErrorStop(run_);
 }
 
-void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times, MemberDecoder& decoder) {
-  decoder.FinalFlush();
+void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times) {
   // The times are set after the last write, so nothing changes them afterwards.
   if (platform::SetFileTimes(run.output_file.handle(), times.creation, times.last_access, times.last_write) != 0)
     WriteErrorStop(run);

@@ -17,8 +17,6 @@
 
 namespace vorrin {
 
-class MemberDecoder;
-
 // The name up to and including its last separating backslash; empty when it has none.
 std::string FolderPart(const std::string& name);
 
@@ -47,7 +45,8 @@ private:
   RunState& run_;
 };
 
-// Writes the rest, sets the times, closes, puts a temporary in place and writes "end.".
-void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times, MemberDecoder& decoder);
+// Once every byte is written: sets the times, closes, puts a temporary in place and writes
+// "end.".
+void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times);
 
 } // namespace vorrin

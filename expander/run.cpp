@@ -15,6 +15,7 @@
 #include "container/preamble.hpp"
 #include "expander/dialogue.hpp"
 #include "expander/extraction.hpp"
+#include "expander/read_ahead.hpp"
 #include "platform/platform.hpp"
 
 // The length record, filled in after linking by cmake/stamp_core_size.py. Constant, so it
@@ -148,6 +149,14 @@ void Launch(Console& console, const std::string& launch_name) {
 
 } // namespace
 
+namespace {
+// The log of the thread reading ahead, when the caller is that thread.
+ReadAhead* LogOf(RunState& run) {
+  if constexpr (platform::kNoSizeLimit) return run.read_ahead;
+  return nullptr;
+}
+} // namespace
+
 bool RunState::Check(bool succeeded) {
   const bool console_failed = console.TakeFailure();
   const bool archive_test_failed_before = std::exchange(archive_test_failed, false);
@@ -183,7 +192,12 @@ bool ArchiveFileSource::Read(std::uint8_t* buffer, std::uint32_t count, std::uin
     next_ += n;
     done += n;
   }
-  if (!run_.Check(read)) return false;
+  if (ReadAhead* const log = LogOf(run_)) {
+    log->LogRead(read); // checked when the run comes to it
+    if (!read) return false;
+  } else if (!run_.Check(read)) {
+    return false;
+  }
   got = done;
   if (limited_) left_ -= static_cast<std::int32_t>(done);
   return true;
@@ -196,11 +210,21 @@ bool ArchiveFileSource::AtEnd() {
   if constexpr (platform::kSaveCallsOverSize)
     if (next_ < count_) return false;
   const std::optional<bool> at_end = run_.archive_file.AtEnd();
-  if (!at_end) run_.archive_test_failed = true;
+  if (!at_end) {
+    if (ReadAhead* const log = LogOf(run_))
+      log->LogArchiveTestFailed();
+    else
+      run_.archive_test_failed = true;
+  }
   return at_end.value_or(true);
 }
 
 void ExpanderFaults::Raise(const FaultReport& report) {
+  if (ReadAhead* const log = LogOf(run_)) log->LogFault(report);
+  Stop(report);
+}
+
+void ExpanderFaults::Stop(const FaultReport& report) {
   switch (report.fault) {
   case Fault::DamagedBlock:
   case Fault::BadMatch:

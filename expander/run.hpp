@@ -15,6 +15,7 @@
 namespace vorrin {
 
 struct RunState;
+class ReadAhead;
 
 // The archive's bytes as the format code reads them: straight on from the preamble, out of
 // the expander's own executable. The file is read ahead in large pieces, which costs far
@@ -48,6 +49,8 @@ class ExpanderFaults final : public FaultSink {
 public:
   explicit ExpanderFaults(RunState& run) : run_(run) {}
   [[noreturn]] void Raise(const FaultReport& report) override;
+  // The fault's message and exit code, now.
+  [[noreturn]] void Stop(const FaultReport& report);
 
 private:
   RunState& run_;
@@ -64,6 +67,9 @@ struct RunState {
   // Set when the archive's length or end cannot be told. Like a console failure, that is
   // not checked where it happens: the length counts as -1, the end as reached.
   bool archive_test_failed = false;
+  // Set while the records are read on a second thread (native build only): the archive
+  // source and the fault sink, called there, log what they do for this thread to replay.
+  ReadAhead* read_ahead = nullptr;
 
   // The check after a file operation: true when `succeeded` and nothing failed unchecked
   // since the last check (the console, the archive's length or end), which it takes up.

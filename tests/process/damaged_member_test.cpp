@@ -62,6 +62,35 @@ ExtractionCase SecondMemberCutShort() {
   return c;
 }
 
+// Damage far into an archive that decodes to more than the expander holds in memory at
+// once, in members of many sizes, with a question on the way: everything before the damage
+// is written whole, in order, and the answer is taken where the question was asked.
+ExtractionCase DamagedFarIntoALargeArchive() {
+  constexpr int kMembers = 14;
+  ArchiveBody body;
+  ExtractionCase c{.name = "FarIntoALargeArchive", .input = "y\r\n\r\n", .exit_code = 2};
+  for (int i = 0; i < kMembers; ++i) {
+    const std::string name = "part" + std::to_string(i) + ".bin";
+    const std::string data = Bytes(SampleData(DataKind::Random, 40000 + 17000 * static_cast<std::size_t>(i),
+                                              static_cast<std::uint32_t>(10 + i)));
+    body.Member(name, kTimes, data);
+    if (i == 9) {
+      c.before[name] = Old("the old part");
+      c.out += OverwritePrompt(name);
+    }
+    if (i < kMembers - 1) {
+      c.out += ExpandingLine(name);
+      c.after[name] = Written(data);
+    }
+  }
+  c.out += ExpandingStart("part" + std::to_string(kMembers - 1) + ".bin") + kBrokenFile + kPressEnter;
+  const std::size_t damaged = body.size() - 300;
+  c.body = body;
+  c.faults = SfxFaults::Flip({damaged / kData, damaged % kData, 5});
+  c.unread_input = "";
+  return c;
+}
+
 class DamagedMember : public ExtractionTable {};
 
 TEST_P(DamagedMember, LeavesNoPartOfItsFile) { Expect(GetParam()); }
@@ -72,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedSecondMember("AfterItsFirstWrite", Where::AfterTheFirstWrite, false),
                       DamagedSecondMember("NearTheStartOfAFileThatExists", Where::NearTheStart, true),
                       DamagedSecondMember("AfterTheFirstWriteOverAFileThatExists", Where::AfterTheFirstWrite, true),
-                      SecondMemberCutShort()),
+                      SecondMemberCutShort(), DamagedFarIntoALargeArchive()),
     CaseName);
 
 } // namespace
