@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "decode/member_decoder.hpp"
 #include "expander/run.hpp"
+#include "platform/platform.hpp"
 
 namespace vorrin {
 
 bool ReadAhead::Start() {
-  try {
-    std::thread(&ReadAhead::ReadRecords, this).detach();
-  } catch (...) {
-    return false;
-  }
-  return true;
+  return platform::StartSecondThread([](void* self) { static_cast<ReadAhead*>(self)->ReadRecords(); }, this);
 }
 
 // The records as the serial loop reads them; what stops the reading is logged where it

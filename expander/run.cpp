@@ -150,7 +150,7 @@ void Launch(Console& console, const std::string& launch_name) {
 } // namespace
 
 namespace {
-// The log of the thread reading ahead, when the caller is that thread.
+// The log of the thread reading ahead, while one reads the records.
 ReadAhead* LogOf(RunState& run) {
   if constexpr (platform::kNoSizeLimit) return run.read_ahead;
   return nullptr;
@@ -241,7 +241,9 @@ void ExpanderFaults::Stop(const FaultReport& report) {
 void EndRun(int exit_code) { platform::EndProcess(exit_code); }
 
 void FatalStop(RunState& run) {
-  run.archive_file.Close();
+  // A thread reading ahead may still be reading the archive: the end of the process closes
+  // it then.
+  if (LogOf(run) == nullptr) run.archive_file.Close();
   // Only an output file that was still open and closed cleanly now is deleted: never one
   // that was not made in this run, nor one whose own close failed.
   if (run.output_file.Close()) run.output_file.Delete();

@@ -80,7 +80,8 @@ struct RunState {
 
 // Ends the process; pending console output is written out first.
 [[noreturn]] void EndRun(int exit_code);
-// Closes the archive, closes and deletes an output file still open, waits for Enter, exit 2.
+// Closes the archive (unless a thread reading ahead may still read it), closes and deletes
+// an output file still open, waits for Enter, exit 2.
 [[noreturn]] void FatalStop(RunState& run);
 // "File read error." as a line, then FatalStop.
 [[noreturn]] void ReadErrorStop(RunState& run);

@@ -81,6 +81,12 @@ std::uint32_t LongestPath();
 // own handling there, so the Win32 backend keeps nothing.
 void RemoveOnInterrupt(const char* path);
 
+// --- A second thread (POSIX only: the Windows programs run on one) ---------------------
+// Runs `work(argument)` on a new thread, which never takes the signals above: their
+// handler runs on the thread that keeps the file, so it reads that thread's writes in
+// order. False when no thread can be started.
+bool StartSecondThread(void (*work)(void*), void* argument);
+
 // --- Console conventions -----------------------------------------------------------------
 // A POSIX terminal sends LF for Enter, so there a line of input ends at LF (or CR LF); a
 // Windows console line ends at CR. On a POSIX terminal, text taken from an archive is

@@ -1,9 +1,11 @@
 // An interrupt, a hang-up or a termination request in the middle of a member would leave
 // its temporary behind. The handler removes the one file kept here, then lets the signal
 // end the process as it would have. It reads only what is in place before `kept` is set,
-// and unlink() is safe to call from it.
+// and unlink() is safe to call from it. It runs on the thread that sets `kept`: a second
+// thread is started with these signals blocked.
 #include "platform/posix/interruption.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,6 +51,38 @@ void RemoveOnInterrupt(const char* path) {
   if (native.Error() != 0) return;
   std::memcpy(kept_path, native.c_str(), std::strlen(native.c_str()) + 1);
   kept = 1; // only now may the handler read the path
+}
+
+namespace {
+struct ThreadStart {
+  void (*work)(void*);
+  void* argument;
+};
+
+extern "C" void* RunThreadStart(void* start) {
+  const ThreadStart what = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  what.work(what.argument);
+  return nullptr;
+}
+} // namespace
+
+// The new thread takes the signal mask of the one that makes it: the ending signals are
+// blocked around its creation.
+bool StartSecondThread(void (*work)(void*), void* argument) {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  if (pthread_sigmask(SIG_BLOCK, &ending, &before) != 0) return false;
+  auto* start = new ThreadStart{work, argument};
+  pthread_t thread;
+  const bool started = pthread_create(&thread, nullptr, RunThreadStart, start) == 0;
+  if (started)
+    pthread_detach(thread);
+  else
+    delete start;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return started;
 }
 
 } // namespace platform
