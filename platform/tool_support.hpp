@@ -148,5 +148,8 @@ void IgnoreFileSizeSignal();
 // when the path is too long or too many are kept already (then it is not removed).
 int RemoveOnInterrupt(const std::string& path);
 void ForgetOnInterrupt(int token);
+// For a thread that makes and removes no files: the signals above go to the tool's other
+// threads, so the clean-up never runs beside a thread that is making a file.
+void LeaveInterruptsToOtherThreads();
 
 } // namespace platform

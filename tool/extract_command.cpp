@@ -234,7 +234,7 @@ int RunExtract(const ExtractOptions& options) {
   }
   Extractor extractor(options, encoding, options.archive, progress);
   MemberFilter filter(extractor, encoding, options);
-  reader.Walk(filter, progress);
+  reader.Walk(filter, progress, true); // decoding the next members while these are written
   filter.CheckAllMatched(options.archive);
   std::string summary = options.archive + ": " + std::to_string(extractor.files) + " files, " +
                         std::to_string(extractor.folders) + " folders extracted to " + options.folder;
