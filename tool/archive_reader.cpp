@@ -247,7 +247,7 @@ public:
 private:
   static constexpr std::size_t kBatches = 8;
   static constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
-  static constexpr std::size_t kBatchSteps = 4096;
+  static constexpr std::size_t kBatchSteps = 2048;
 
   enum class StepKind : std::uint8_t { Name, Header, Data, EndMember };
   struct Step {
