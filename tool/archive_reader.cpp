@@ -6,7 +6,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -149,8 +151,8 @@ private:
 struct StepsStopped {};
 
 // Steps made on one thread and taken on another, in batches: a few, each of a bounded
-// size, go round between the two, so the reading keeps at most a few MiB ahead and a long
-// member passes in pieces. The reading side hands on a batch when it is full or the
+// size, go round between the two, so the reading keeps at most 1 MiB of contents ahead
+// and a long member passes in pieces. The reading side hands on a batch when it is full or the
 // reading ends, with what stopped it, if anything; the taking side takes the steps of each
 // batch in turn and gives the batch back. A fault comes after every step read before it,
 // so its message and all before it are as when the steps are taken at once.
@@ -246,8 +248,8 @@ public:
 
 private:
   static constexpr std::size_t kBatches = 8;
-  static constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
-  static constexpr std::size_t kBatchSteps = 2048;
+  static constexpr std::size_t kBatchBytes = std::size_t{128} << 10;
+  static constexpr std::size_t kBatchSteps = 1024;
 
   enum class StepKind : std::uint8_t { Name, Header, Data, EndMember };
   struct Step {
@@ -369,20 +371,32 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
   const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   VisitSteps visit(visitor, progress, encoding_, path(), body);
   try {
-    if (!ahead) {
+    std::unique_ptr<StepQueue> queue;
+    std::thread reader;
+    if (ahead) {
+      try {
+        queue = std::make_unique<StepQueue>();
+        reader = std::thread([&stream, &decoder, &queue, this] {
+          platform::LeaveInterruptsToOtherThreads();
+          try {
+            ReadRecords(stream, *decoder, *queue);
+            queue->Finish(nullptr);
+          } catch (const StepsStopped&) {
+          } catch (...) {
+            queue->Finish(std::current_exception());
+          }
+        });
+      } catch (const std::system_error&) {
+        // No thread to be had (a limit on processes or on memory), or no room for the
+        // batches: the reading is done here instead, as it needs neither.
+        queue.reset();
+      } catch (const std::bad_alloc&) {
+        queue.reset();
+      }
+    }
+    if (!reader.joinable()) {
       ReadRecords(stream, *decoder, visit);
     } else {
-      StepQueue queue;
-      std::thread reader([&] {
-        platform::LeaveInterruptsToOtherThreads();
-        try {
-          ReadRecords(stream, *decoder, queue);
-          queue.Finish(nullptr);
-        } catch (const StepsStopped&) {
-        } catch (...) {
-          queue.Finish(std::current_exception());
-        }
-      });
       // However the taking ends, the reading ends with it.
       struct Ending {
         StepQueue& queue;
@@ -391,8 +405,8 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
           queue.Stop();
           reader.join();
         }
-      } ending{queue, reader};
-      queue.TakeAll(visit);
+      } ending{*queue, reader};
+      queue->TakeAll(visit);
     }
   } catch (const ArchiveFault& fault) {
     throw ToolError(path() + ": " + Describe(fault.report(), visit.place(), IsProtected()), kExitArchiveFault);

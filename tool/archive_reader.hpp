@@ -56,8 +56,9 @@ public:
   void UsePassword(std::string password);
 
   // Reads every record up to the archive's last byte. `ahead`: the reading and decoding
-  // run on a thread of their own, a few MiB ahead of the visitor, which is called on this
-  // thread as it would be otherwise, with the same messages and errors in the same order.
+  // run on a thread of their own (where one can be had), up to 1 MiB of contents ahead of
+  // the visitor, which is called on this thread as it would be otherwise, with the same
+  // messages and errors in the same order.
   void Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead = false);
 
 private:
