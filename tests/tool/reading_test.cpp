@@ -292,6 +292,26 @@ TEST_F(ReadingTest, ExtractReplacesALinkAtATargetWithoutFollowingIt) {
             (std::map<std::string, std::string>{{"to-file", "member one"}, {"to-nothing", "member two"}}));
 }
 
+// What stands at a member's place is told, and the members before it are written: a
+// folder at a file's name, a file where a folder must be made.
+TEST_F(ReadingTest, ExtractTellsWhatStandsInTheWay) {
+  HandArchive plan;
+  plan.members = {{"first.txt", "first", {}}, {"x", "x", {}}, {"a\\b.txt", "b", {}}};
+  Write(plan);
+  fs::create_directories(dir.path() / "out" / "x");
+  const RunResult folder = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(folder.exit_code, 2);
+  EXPECT_EQ(folder.err, "vorrin: in.exe: member x: out/x is a folder\n");
+  fs::remove_all(dir.path() / "out");
+  fs::create_directory(dir.path() / "out");
+  WriteFileBytes(dir.path() / "out" / "a", "a file");
+  const RunResult file = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(file.exit_code, 2);
+  EXPECT_EQ(file.err, "vorrin: in.exe: member a\\b.txt: cannot make folder out/a\n");
+  EXPECT_EQ(FilesUnder(dir.path() / "out"),
+            (std::map<std::string, std::string>{{"a", "a file"}, {"first.txt", "first"}, {"x", "x"}}));
+}
+
 // Names the expander would refuse are refused by extract too, before anything is written,
 // and the message names the member.
 struct UnsafeName {
