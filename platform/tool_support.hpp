@@ -116,10 +116,15 @@ public:
   // All of `data`, or the system's error number (EFBIG past the file-size limit, ENOSPC).
   int Write(const void* data, std::size_t count);
   int WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  // Sets last-access and last-write through the open file, as WriteFileStamps does.
+  int WriteStamps(std::uint64_t last_access, std::uint64_t last_write);
   int Close();
   // Renames the closed file to `target`, replacing what is there: 0 or the error number.
   int MoveTo(const std::string& target);
-  // Closes and removes the file, unless it was moved.
+  // Leaves the closed file where it was made, complete: no longer removed.
+  void Keep();
+  // Closes and removes the file, unless it was moved or kept; while it is open, only if
+  // the file at its name is still this one.
   void Discard();
 
 private:
@@ -143,5 +148,8 @@ void IgnoreFileSizeSignal();
 // when the path is too long or too many are kept already (then it is not removed).
 int RemoveOnInterrupt(const std::string& path);
 void ForgetOnInterrupt(int token);
+// For a thread that makes and removes no files: the signals above go to the tool's other
+// threads, so the clean-up never runs beside a thread that is making a file.
+void LeaveInterruptsToOtherThreads();
 
 } // namespace platform

@@ -16,6 +16,10 @@
 
 namespace vorrin {
 
+class BlockStream;
+class MemberDecoder;
+class RecordSteps;
+
 struct MemberEntry {
   std::string name; // as stored: code page bytes; a folder's ends in "\."
   bool folder = false;
@@ -51,10 +55,15 @@ public:
   // The key for a protected archive; a ToolError when it fails the password check.
   void UsePassword(std::string password);
 
-  // Reads every record up to the archive's last byte.
-  void Walk(MemberVisitor& visitor, ProgressBar& progress);
+  // Reads every record up to the archive's last byte. `ahead`: the reading and decoding
+  // run on a thread of their own (where one can be had), up to 1 MiB of contents ahead of
+  // the visitor, which is called on this thread as it would be otherwise, with the same
+  // messages and errors in the same order.
+  void Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead = false);
 
 private:
+  void ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps);
+
   ArchiveFile file_;
   ArchiveLocation location_;
   const NameEncoding& encoding_;

@@ -1,6 +1,7 @@
 // vorrin extract FILE [MEMBER...]: the members under the target folder, each file written
-// to a temporary beside it and moved into place once complete and given its times. Nothing
-// is ever launched. When an existing file can be neither asked about nor dealt with by an
+// to a temporary beside it and moved into place once complete and given its times, or, where
+// nothing stands at its name yet, made right there (temp_output.hpp). Nothing is ever
+// launched. When an existing file can be neither asked about nor dealt with by an
 // option, a first pass that writes nothing checks every name and target, so that the
 // refusal comes before anything is written and names every file that stands in the way.
 // The pass decodes the whole archive, as test does (the records are found only by
@@ -43,18 +44,33 @@ public:
       : options_(options), encoding_(encoding), archive_(archive), progress_(progress),
         existing_(options.overwrite ? Existing::Overwrite
                                     : options.skip_existing ? Existing::Skip : Existing::Ask),
-        checking_(checking) {}
+        checking_(checking) {
+    std::error_code ec;
+    absolute_folder_ = fs::absolute(options_.folder, ec);
+    if (ec) absolute_folder_.clear(); // each temporary is then named as the target is
+  }
 
   void Folder(const MemberEntry& member) override {
-    const fs::path folder = Target(member, member.name.substr(0, member.name.size() - 2));
+    Target(member, member.name.substr(0, member.name.size() - 2));
     if (checking_) return;
-    MakeFolders(member, folder);
+    MakeFolders(member, target_);
     ++folders;
-    PrintDetail(options_, "  " + folder.string() + "/");
+    if (ShowsDetails(options_)) PrintDetail(options_, "  " + target_.string() + "/");
   }
 
   ByteSink& BeginFile(const MemberEntry& member) override {
-    const fs::path target = Target(member, member.name);
+    Target(member, member.name);
+    const fs::path& target = target_;
+    if (!checking_) {
+      // Where nothing stands yet, the file is made under its own name, with no look first:
+      // making it new tells whether anything does. Otherwise, as for any existing file.
+      MakeFolders(member, target.parent_path());
+      if (!absolute_target_.empty()) output_ = TempOutput::AtTarget(target, absolute_target_);
+      if (output_) {
+        sink_.out = output_.get();
+        return sink_;
+      }
+    }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::is_directory(status)) Fail(member, target.string() + " is a folder");
@@ -74,22 +90,21 @@ public:
         Fail(member, target.string() + " is read-only: not replaced");
     }
     MakeFolders(member, target.parent_path());
-    output_ = std::make_unique<TempOutput>(target);
+    output_ = absolute_target_.empty() ? std::make_unique<TempOutput>(target)
+                                       : std::make_unique<TempOutput>(target, absolute_target_);
     sink_.out = output_.get();
-    target_ = target;
     return sink_;
   }
 
   void EndFile(const MemberEntry& member) override {
     if (checking_ || !output_) return;
-    output_->Close();
     const FileTimes& t = member.header.times;
-    if (const int error = platform::WriteFileStamps(output_->temp_path().c_str(), t.last_access, t.last_write))
+    if (const int error = output_->CloseWithStamps(t.last_access, t.last_write))
       Fail(member, "cannot set the times of " + target_.string() + ": " + std::strerror(error));
     output_->Commit();
     output_.reset();
     ++files;
-    PrintDetail(options_, "  " + target_.string());
+    if (ShowsDetails(options_)) PrintDetail(options_, "  " + target_.string());
   }
 
   std::uint64_t files = 0, folders = 0, skipped = 0;
@@ -110,8 +125,9 @@ private:
   }
 
   // The member's place under the target folder, by the rules the expander follows: on the
-  // name as stored, and again on the name as the system will see it.
-  fs::path Target(const MemberEntry& member, const std::string& stored) const {
+  // name as stored, and again on the name as the system will see it. Into target_, and
+  // absolute_target_ (empty when the folder's absolute form is not known).
+  void Target(const MemberEntry& member, const std::string& stored) {
     if (const std::string problem = StoredNameProblem(stored); !problem.empty())
       Fail(member, "refused: the name " + problem);
     std::string name;
@@ -119,17 +135,18 @@ private:
       Fail(member, "the name has no form in the system's character set " + encoding_.system_charset());
     if (const std::string problem = SystemNameProblem(name); !problem.empty())
       Fail(member, "refused: the name " + problem);
-    fs::path target = options_.folder;
+    target_ = options_.folder;
+    absolute_target_ = absolute_folder_;
     std::string part;
     for (const char c : name + '\\') {
       if (c != '\\' && c != '/') {
         part += c;
       } else if (!part.empty()) {
-        target /= part;
+        target_ /= part;
+        if (!absolute_target_.empty()) absolute_target_ /= part;
         part.clear();
       }
     }
-    return target;
   }
 
   // The members of a folder come one after another: a folder that stood for the member
@@ -175,7 +192,9 @@ private:
   Existing existing_;
   bool checking_; // a pass that only checks names, targets, and the files that exist already
   std::unique_ptr<TempOutput> output_;
-  fs::path target_;
+  fs::path absolute_folder_; // empty when it cannot be told
+  fs::path target_;          // of the member at hand, as shown
+  fs::path absolute_target_;
   fs::path folders_standing_; // the last folder made or found whole
   StreamSink sink_;
   DiscardSink discard_;
@@ -215,7 +234,7 @@ int RunExtract(const ExtractOptions& options) {
   }
   Extractor extractor(options, encoding, options.archive, progress);
   MemberFilter filter(extractor, encoding, options);
-  reader.Walk(filter, progress);
+  reader.Walk(filter, progress, true); // decoding the next members while these are written
   filter.CheckAllMatched(options.archive);
   std::string summary = options.archive + ": " + std::to_string(extractor.files) + " files, " +
                         std::to_string(extractor.folders) + " folders extracted to " + options.folder;

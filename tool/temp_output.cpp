@@ -24,14 +24,31 @@ fs::path NameBeside(const fs::path& target, unsigned n) {
 
 TempOutput::TempOutput(const fs::path& target) : target_(target) {
   std::error_code ec;
+  const fs::path absolute = fs::absolute(target, ec);
+  MakeBeside(ec ? target : absolute);
+}
+
+TempOutput::TempOutput(const fs::path& target, const fs::path& absolute) : target_(target) {
+  MakeBeside(absolute);
+}
+
+TempOutput::TempOutput(const fs::path& target, bool at_target) : target_(target), at_target_(at_target) {}
+
+std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const fs::path& absolute) {
+  std::unique_ptr<TempOutput> output(new TempOutput(target, true));
+  if (output->file_.Create(absolute.string()) != 0) return nullptr;
+  output->temp_ = target;
+  output->held_.reserve(kHeldBytes);
+  return output;
+}
+
+void TempOutput::MakeBeside(const fs::path& absolute) {
   for (unsigned n = 0; n < kNamesTried; ++n) {
-    const fs::path candidate = NameBeside(target, n);
-    const fs::path absolute = fs::absolute(candidate, ec);
-    const int error = file_.Create(ec ? candidate.string() : absolute.string());
+    const int error = file_.Create(NameBeside(absolute, n).string());
     if (error == EEXIST) continue; // another run's, or anything else: never touched
     if (error != 0)
       throw ToolError(target_.string() + ": cannot create: " + std::strerror(error));
-    temp_ = candidate;
+    temp_ = NameBeside(target_, n);
     held_.reserve(kHeldBytes);
     return;
   }
@@ -71,7 +88,18 @@ void TempOutput::Close() {
   if (const int error = file_.Close()) WriteFailed(error);
 }
 
+int TempOutput::CloseWithStamps(std::uint64_t last_access, std::uint64_t last_write) {
+  Flush();
+  const int stamps_error = file_.WriteStamps(last_access, last_write);
+  if (const int error = file_.Close()) WriteFailed(error);
+  return stamps_error;
+}
+
 void TempOutput::Commit() {
+  if (at_target_) {
+    file_.Keep();
+    return;
+  }
   if (const int error = file_.MoveTo(target_.string()))
     throw ToolError(target_.string() + ": cannot put the file in place: " + std::strerror(error));
 }

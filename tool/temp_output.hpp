@@ -4,11 +4,18 @@
 // request. Each temporary is made new under a name nothing else uses, so runs that write
 // into the same folder at once never write into one file: whichever puts its file in
 // place last wins, with a whole file.
+//
+// Where nothing stands at the target yet, the file can instead be made right under its own
+// name, made new there as a temporary is, so it never takes the place of anything: no
+// temporary to name and nothing to move. Until it is complete it is removed as a temporary
+// would be, on a failure, an interrupt or a termination request, so every file left under
+// a target's name is whole.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/tool_support.hpp"
@@ -18,6 +25,12 @@ namespace vorrin {
 class TempOutput {
 public:
   explicit TempOutput(const std::filesystem::path& target);
+  // `absolute` is the target's absolute form, which the clean-up on a signal needs.
+  TempOutput(const std::filesystem::path& target, const std::filesystem::path& absolute);
+  // The file made at the target itself; nothing when anything stands there already (a
+  // link included), or when it cannot be made there.
+  static std::unique_ptr<TempOutput> AtTarget(const std::filesystem::path& target,
+                                              const std::filesystem::path& absolute);
   ~TempOutput();
   TempOutput(const TempOutput&) = delete;
   TempOutput& operator=(const TempOutput&) = delete;
@@ -29,10 +42,15 @@ public:
   void WriteAt(std::uint64_t offset, const void* data, std::size_t count);
   // Writes what is held and closes; a ToolError when that fails.
   void Close();
-  // Moves the closed file over the target.
+  // As Close, giving the file these times (WriteFileStamps) before it is closed: 0, or the
+  // error number of setting them, told only once the file is written and closed.
+  int CloseWithStamps(std::uint64_t last_access, std::uint64_t last_write);
+  // Moves the closed file over the target; one made at the target stays where it is.
   void Commit();
 
 private:
+  TempOutput(const std::filesystem::path& target, bool at_target);
+  void MakeBeside(const std::filesystem::path& absolute);
   void Flush();
   [[noreturn]] void WriteFailed(int error) const;
 
@@ -40,6 +58,7 @@ private:
   std::filesystem::path temp_;
   platform::NewFile file_; // removed with this object unless committed
   std::vector<char> held_;
+  bool at_target_ = false;
 };
 
 } // namespace vorrin

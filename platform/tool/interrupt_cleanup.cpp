@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -97,6 +98,13 @@ int RemoveOnInterrupt(const std::string& path) {
 
 void ForgetOnInterrupt(int token) {
   if (token >= 0 && token < kSlots) g_slots[token].kept = 0;
+}
+
+void LeaveInterruptsToOtherThreads() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : kSignals) sigaddset(&signals, signal_number);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 } // namespace platform

@@ -70,11 +70,28 @@ int NewFile::MoveTo(const std::string& target) {
   return 0;
 }
 
+void NewFile::Keep() {
+  const InterruptHold held;
+  ForgetOnInterrupt(interrupt_token_);
+  interrupt_token_ = -1;
+  path_.clear();
+}
+
 void NewFile::Discard() {
+  // Still open, the file is known by more than its name: what stands at the name now is
+  // removed only if it is this file. Another run may have put its own file there since,
+  // when this one was made at a target's own name (or someone moved a temporary away).
+  bool ours = true;
+  if (descriptor_ != -1 && !path_.empty()) {
+    struct stat open_file;
+    struct stat named;
+    ours = fstat(descriptor_, &open_file) != 0 || lstat(path_.c_str(), &named) != 0 ||
+           (open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino);
+  }
   Close();
   if (path_.empty()) return;
   const InterruptHold held;
-  unlink(path_.c_str());
+  if (ours) unlink(path_.c_str());
   ForgetOnInterrupt(interrupt_token_);
   interrupt_token_ = -1;
   path_.clear();

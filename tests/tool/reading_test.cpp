@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -243,6 +245,72 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFault{"NoPasswordWithoutTerminal", [](HandArchive& a) { a.password = "secret"; }, kUndamaged, "",
                   2, "the archive is protected: give --password-file"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Extract decodes ahead of the files it writes: a fault far into an archive of many small
+// files still comes after every file before it is written whole, told as test tells it.
+TEST_F(ReadingTest, DamageFarInComesAfterEveryFileBeforeIt) {
+  HandArchive plan;
+  for (std::uint32_t i = 0; i < 800; ++i)
+    plan.members.push_back({"f" + std::to_string(1000 + i), Incompressible(1000 + i % 7, i), {}});
+  std::string file = BuildArchive(plan);
+  file[BlockOffset(plan, 150) + 100] ^= 0x10;
+  WriteFileBytes(dir.path() / "in.exe", file);
+  const RunResult tested = Tool("test in.exe");
+  const std::string told = "vorrin: in.exe: block 150 is damaged (member f";
+  ASSERT_EQ(tested.err.rfind(told, 0), 0u) << tested.err;
+  const std::size_t struck = std::stoul(tested.err.substr(told.size())) - 1000;
+  ASSERT_GT(struck, 300u);
+  const RunResult extracted = Tool("extract in.exe -C out -v");
+  EXPECT_EQ(extracted.exit_code, 1);
+  EXPECT_EQ(extracted.err, tested.err);
+  std::map<std::string, std::string> written;
+  std::string shown;
+  for (std::size_t i = 0; i < struck; ++i) {
+    written[plan.members[i].name] = plan.members[i].contents;
+    shown += "  out/" + plan.members[i].name + "\n";
+  }
+  EXPECT_EQ(extracted.out, shown);
+  EXPECT_EQ(FilesUnder(dir.path() / "out"), written);
+}
+
+// A link standing at a target's name, to a file outside or to nothing, is replaced by the
+// member with --overwrite; nothing is written through it.
+TEST_F(ReadingTest, ExtractReplacesALinkAtATargetWithoutFollowingIt) {
+  HandArchive plan;
+  plan.members = {{"to-file", "member one", {}}, {"to-nothing", "member two", {}}};
+  Write(plan);
+  fs::create_directory(dir.path() / "out");
+  WriteFileBytes(dir.path() / "outside", "outside");
+  fs::create_symlink("../outside", dir.path() / "out" / "to-file");
+  fs::create_symlink("../made-outside", dir.path() / "out" / "to-nothing");
+  const RunResult run = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "outside"), "outside");
+  EXPECT_FALSE(fs::exists(dir.path() / "made-outside"));
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "out" / "to-file"));
+  EXPECT_EQ(FilesUnder(dir.path() / "out"),
+            (std::map<std::string, std::string>{{"to-file", "member one"}, {"to-nothing", "member two"}}));
+}
+
+// What stands at a member's place is told, and the members before it are written: a
+// folder at a file's name, a file where a folder must be made.
+TEST_F(ReadingTest, ExtractTellsWhatStandsInTheWay) {
+  HandArchive plan;
+  plan.members = {{"first.txt", "first", {}}, {"x", "x", {}}, {"a\\b.txt", "b", {}}};
+  Write(plan);
+  fs::create_directories(dir.path() / "out" / "x");
+  const RunResult folder = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(folder.exit_code, 2);
+  EXPECT_EQ(folder.err, "vorrin: in.exe: member x: out/x is a folder\n");
+  fs::remove_all(dir.path() / "out");
+  fs::create_directory(dir.path() / "out");
+  WriteFileBytes(dir.path() / "out" / "a", "a file");
+  const RunResult file = Tool("extract in.exe -C out --overwrite -q");
+  EXPECT_EQ(file.exit_code, 2);
+  EXPECT_EQ(file.err, "vorrin: in.exe: member a\\b.txt: cannot make folder out/a\n");
+  EXPECT_EQ(FilesUnder(dir.path() / "out"),
+            (std::map<std::string, std::string>{{"a", "a file"}, {"first.txt", "first"}, {"x", "x"}}));
+}
 
 // Names the expander would refuse are refused by extract too, before anything is written,
 // and the message names the member.

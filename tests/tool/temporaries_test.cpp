@@ -54,9 +54,11 @@ protected:
 };
 
 // Whatever stands at the names a run would take first (a file, a link to a file outside)
-// is left as it is: the run takes the next free name.
+// is left as it is: the run takes the next free name. (A target that exists goes by a
+// temporary; extract makes a new one right under its name.)
 TEST_P(TemporaryTest, NamesTakenAlreadyAreLeftAlone) {
   const fs::path out = dir.path() / "out";
+  WriteFileBytes(dir.path() / GetParam().target, "old");
   WriteFileBytes(out / ".~vorrin0.tmp", "planted");
   WriteFileBytes(dir.path() / "outside.txt", "outside");
   fs::create_symlink("../outside.txt", out / ".~vorrin1.tmp");
@@ -66,7 +68,7 @@ TEST_P(TemporaryTest, NamesTakenAlreadyAreLeftAlone) {
   EXPECT_EQ(fs::read_symlink(out / ".~vorrin1.tmp"), "../outside.txt");
   EXPECT_EQ(ReadFileBytes(dir.path() / "outside.txt"), "outside");
   EXPECT_FALSE(fs::exists(out / ".~vorrin2.tmp"));
-  EXPECT_TRUE(fs::exists(dir.path() / GetParam().target));
+  EXPECT_NE(ReadFileBytes(dir.path() / GetParam().target), "old");
 }
 
 // A write past the file-size limit fails like any other write: the old file stays whole
