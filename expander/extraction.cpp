@@ -36,6 +36,8 @@ public:
     if (sink != nullptr) decoder_.FinalFlush();
   }
   bool AtEnd() { return run_.stream.EndOfArchive(); }
+  // The last name read, which the next may share a start with.
+  const std::string& previous() const { return previous_; }
 
 private:
   RunState& run_;
@@ -56,26 +58,37 @@ private:
   ReadAhead& read_ahead_;
 };
 
-template <class Records>
-void ExtractFrom(RunState& run, Records& records) {
+// Below this size a member costs about as much to make on disk as to decode.
+constexpr std::int32_t kSmallMember = 64 * 1024;
+
+// Expands records until the archive's last one, then closes the archive and returns true.
+// `UntilSmall`: returns false instead right after a folder entry or a small file member
+// that is not the last.
+template <bool UntilSmall, class Records>
+bool ExtractFrom(RunState& run, Records& records) {
   OutputFileSink sink(run);
-  do {
+  for (;;) {
     const std::string name = records.Name();
     RefuseUnsafeName(run.console, name);
+    bool small = true;
     if (IsFolderEntry(name)) {
       MakeFolders(run.console, name.substr(0, name.size() - 1));
-      continue;
+    } else {
+      const MemberHeader header = records.Header();
+      small = header.size < kSmallMember;
+      const bool skip = AskOverwrite(run.console, name);
+      AnnounceMember(run.console, name, skip);
+      if (!skip) RefuseUnwritableName(run, name);
+      MakeFolders(run.console, FolderPart(name));
+      if (!skip) OpenOutputFile(run, name);
+      records.Contents(header.size, skip ? nullptr : &sink);
+      if (!skip) FinishOutputFile(run, name, header.times);
     }
-    const MemberHeader header = records.Header();
-    const bool skip = AskOverwrite(run.console, name);
-    AnnounceMember(run.console, name, skip);
-    if (!skip) RefuseUnwritableName(run, name);
-    MakeFolders(run.console, FolderPart(name));
-    if (!skip) OpenOutputFile(run, name);
-    records.Contents(header.size, skip ? nullptr : &sink);
-    if (!skip) FinishOutputFile(run, name, header.times);
-  } while (!records.AtEnd());
+    if (records.AtEnd()) break;
+    if (UntilSmall && small) return false;
+  }
   if (!run.Check(run.archive_file.Close())) ReadErrorStop(run);
+  return true;
 }
 
 } // namespace
@@ -85,20 +98,23 @@ void ExtractMembers(RunState& run) {
   // initial values do not take room in the program file.
   MemberDecoder& decoder = *new MemberDecoder(run.stream, run.faults);
   run.stream.ClearEndOfArchive();
+  StreamRecords records(run, decoder);
   if constexpr (platform::kNoSizeLimit) {
-    ReadAhead& read_ahead = *new ReadAhead(run, decoder);
+    // Large members gain little from a second thread, which costs them its hand-over:
+    // the reading moves to one only once small members show up.
+    if (ExtractFrom<true>(run, records)) return;
+    ReadAhead& read_ahead = *new ReadAhead(run, decoder, records.previous());
     // Set before the thread starts, which makes it visible there; this thread touches the
     // stream no more.
     run.read_ahead = &read_ahead;
     if (read_ahead.Start()) {
-      ReadAheadRecords records(read_ahead);
-      ExtractFrom(run, records);
+      ReadAheadRecords ahead(read_ahead);
+      ExtractFrom<false>(run, ahead);
       return;
     }
     run.read_ahead = nullptr;
   }
-  StreamRecords records(run, decoder);
-  ExtractFrom(run, records);
+  ExtractFrom<false>(run, records);
 }
 
 } // namespace vorrin

@@ -17,9 +17,8 @@ bool ReadAhead::Start() {
 // happens (LogFault), and this thread then goes no further.
 void ReadAhead::ReadRecords() {
   LogSink sink(*this);
-  std::string previous;
   do {
-    const std::string name = ReadMemberName(run_.stream, previous);
+    const std::string name = ReadMemberName(run_.stream, previous_);
     // A name longer than an entry goes in parts.
     std::uint32_t at = 0;
     for (; name.size() - at > kLongestPayload; at += kLongestPayload) Put(Kind::NamePart, name.data() + at, kLongestPayload);

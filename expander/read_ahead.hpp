@@ -1,7 +1,8 @@
 // The member records read and decoded on a second thread, ahead of the run's own thread,
 // which makes the folders and files and holds the console. A tree of small files then
 // costs about the larger of the two halves, the decoding and the making of files, instead
-// of their sum. Only the native build has it (platform::kNoSizeLimit).
+// of their sum. Only the native build has it (platform::kNoSizeLimit), and it starts after
+// the first small member: a large one gains little.
 //
 // What the run shows must not change: not a message, not its place, not a file. So the
 // reading thread decides nothing. It logs, in the order it happens, everything the reading
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "container/byte_sink.hpp"
 #include "container/fault.hpp"
@@ -33,8 +35,10 @@ class MemberDecoder;
 
 class ReadAhead {
 public:
-  // The decoder comes from the caller, which made it on its own thread.
-  ReadAhead(RunState& run, MemberDecoder& decoder) : run_(run), decoder_(decoder) {}
+  // The decoder comes from the caller, which made it on its own thread; `previous` is the
+  // name of the record before the stream's position.
+  ReadAhead(RunState& run, MemberDecoder& decoder, std::string previous)
+      : run_(run), decoder_(decoder), previous_(std::move(previous)) {}
 
   // Starts the reading thread, which reads every record from the stream's position on.
   // False when no thread can be started; nothing has been read then.
@@ -60,12 +64,14 @@ private:
     const std::uint8_t* data;
     std::uint32_t size;
   };
-  static constexpr std::uint32_t kRingSize = 1u << 20; // a power of 2
+  static constexpr std::uint32_t kRingSize = 256 * 1024; // a power of 2
   static constexpr std::uint32_t kHeaderSize = 8;      // kind and size; entries start 8-aligned
-  // The longest payload of one entry: a name part, or a piece of the contents.
-  static constexpr std::uint32_t kLongestPayload = 64 * 1024;
-  // How much a sleeping side waits for: a quarter of the ring, room for any entry.
-  static constexpr std::uint32_t kWakeAmount = kRingSize / 4;
+  // The longest payload of one entry: a name part, or a piece of the contents (the window
+  // hands out 32 KiB at a time, which stays whole).
+  static constexpr std::uint32_t kLongestPayload = 32 * 1024;
+  // How much a sleeping side waits for: half the ring, room for any entry and the gap
+  // before it.
+  static constexpr std::uint32_t kWakeAmount = kRingSize / 2;
 
   class LogSink final : public ByteSink {
   public:
@@ -92,6 +98,7 @@ private:
 
   RunState& run_;
   MemberDecoder& decoder_;
+  std::string previous_;
   // Positions count bytes from the start and wrap at 2^32, a multiple of the ring's size.
   std::atomic<std::uint32_t> written_{0}; // published by the reading thread
   std::atomic<std::uint32_t> taken_{0};   // given back by the run's thread
