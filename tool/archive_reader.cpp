@@ -48,6 +48,9 @@ protected:
 
 namespace {
 
+// Below this size a member costs about as much to make on disk as to decode.
+constexpr std::int32_t kSmallMember = 64 * 1024;
+
 // Where in the archive a fault struck, for its message.
 struct Place {
   enum class Stage { Name, Header, Data } stage = Stage::Name;
@@ -317,7 +320,8 @@ void ArchiveReader::UsePassword(std::string password) {
   password_ = std::move(password);
 }
 
-void ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps) {
+bool ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps,
+                                std::string& previous, bool until_small) {
   const auto position = [&] {
     return ReadPosition{static_cast<std::uint64_t>(file_.Position() - location_.blocks_start),
                         static_cast<std::uint64_t>(stream.StreamPosition())};
@@ -341,20 +345,23 @@ void ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, Rec
     const decltype(position)& at_;
   };
 
-  std::string previous;
-  stream.ClearEndOfArchive();
-  do {
+  for (;;) {
     std::string name = ReadMemberName(stream, previous);
     const bool folder = IsFolderEntry(name);
     steps.Name(std::move(name));
-    if (folder) continue;
-    const MemberHeader header = ReadMemberHeader(stream);
-    steps.Header(header);
-    MemberSink sink(steps, header.size > 0 ? static_cast<std::uint64_t>(header.size) : 0, position);
-    decoder.DecodeMember(header.size, &sink);
-    decoder.FinalFlush();
-    steps.EndMember(sink.produced(), position());
-  } while (!stream.EndOfArchive());
+    bool small = true;
+    if (!folder) {
+      const MemberHeader header = ReadMemberHeader(stream);
+      steps.Header(header);
+      small = header.size < kSmallMember;
+      MemberSink sink(steps, header.size > 0 ? static_cast<std::uint64_t>(header.size) : 0, position);
+      decoder.DecodeMember(header.size, &sink);
+      decoder.FinalFlush();
+      steps.EndMember(sink.produced(), position());
+    }
+    if (stream.EndOfArchive()) return true;
+    if (until_small && small) return false;
+  }
 }
 
 void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead) {
@@ -371,15 +378,20 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
   const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   VisitSteps visit(visitor, progress, encoding_, path(), body);
   try {
+    std::string previous;
+    stream.ClearEndOfArchive();
+    // Large members gain little from reading ahead, which costs them its hand-over: it
+    // starts once a small member has come.
+    if (ahead && ReadRecords(stream, *decoder, visit, previous, true)) ahead = false;
     std::unique_ptr<StepQueue> queue;
     std::thread reader;
     if (ahead) {
       try {
         queue = std::make_unique<StepQueue>();
-        reader = std::thread([&stream, &decoder, &queue, this] {
+        reader = std::thread([&stream, &decoder, &queue, &previous, this] {
           platform::LeaveInterruptsToOtherThreads();
           try {
-            ReadRecords(stream, *decoder, *queue);
+            ReadRecords(stream, *decoder, *queue, previous, false);
             queue->Finish(nullptr);
           } catch (const StepsStopped&) {
           } catch (...) {
@@ -395,7 +407,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
       }
     }
     if (!reader.joinable()) {
-      ReadRecords(stream, *decoder, visit);
+      if (!stream.EndOfArchive()) ReadRecords(stream, *decoder, visit, previous, false);
     } else {
       // However the taking ends, the reading ends with it.
       struct Ending {

@@ -56,13 +56,17 @@ public:
   void UsePassword(std::string password);
 
   // Reads every record up to the archive's last byte. `ahead`: the reading and decoding
-  // run on a thread of their own (where one can be had), up to 1 MiB of contents ahead of
-  // the visitor, which is called on this thread as it would be otherwise, with the same
-  // messages and errors in the same order.
+  // run on a thread of their own (where one can be had) from the first small member on,
+  // up to 1 MiB of contents ahead of the visitor, which is called on this thread as it
+  // would be otherwise, with the same messages and errors in the same order.
   void Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead = false);
 
 private:
-  void ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps);
+  // Reads records from the stream's position (`previous`: the name of the record before)
+  // up to the archive's last byte and returns true; with `until_small`, returns false
+  // instead right after a folder entry or a small file member that is not the last.
+  bool ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps, std::string& previous,
+                   bool until_small);
 
   ArchiveFile file_;
   ArchiveLocation location_;
