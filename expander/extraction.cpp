@@ -21,10 +21,6 @@ void RefuseUnsafeName(Console& console, const std::string& name) {
   EndRun(2);
 }
 
-} // namespace
-
-namespace {
-
 // The records read here, on the run's thread, straight from the stream.
 class StreamRecords {
 public:
