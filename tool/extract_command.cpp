@@ -89,7 +89,7 @@ public:
       if (platform::IsReadOnlyFile(target.string()))
         Fail(member, target.string() + " is read-only: not replaced");
     }
-    MakeFolders(member, target.parent_path());
+    // Its folders were made above.
     output_ = absolute_target_.empty() ? std::make_unique<TempOutput>(target)
                                        : std::make_unique<TempOutput>(target, absolute_target_);
     sink_.out = output_.get();
