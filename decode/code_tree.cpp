@@ -33,14 +33,17 @@
 // first entry taken becomes child[1], the second child[0], and the new node gets the next
 // number; the last one made, node 1022, is the root.
 //
-// Weights. A leaf weighs its count, at most 2^31; the root weighs the sum of all counts.
-// In a member that sum is 512 plus the symbols decoded so far, below 2^32, and 32-bit
-// weights serve; wider ones are used only when the counts add up to more.
+// Weights. A leaf weighs its count, at most 2^31; the root weighs the sum of all counts,
+// which can pass 2^32. The sort moves the counts as 32-bit weights; the merge widens them
+// to 64 bits. (32-bit weights would do for any one member, but they are no faster on a
+// 64-bit machine, and a second merge would cost the Windows programs code.)
 #include "decode/code_tree.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "platform/code_size.hpp"
 
 namespace vorrin {
 
@@ -150,7 +153,9 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
   return total;
 }
 
-template <typename Weight>
+using Weight = std::uint64_t;
+
+VORRIN_COMPILED_FOR_SPEED
 void Merge(const LeafWeights<Weight>& weight, const std::array<std::int16_t, kCodeSymbols>& sorted,
            int last_ones, std::array<NodeChildren, kInternalNodes>& children) {
   constexpr Weight kNone = std::numeric_limits<Weight>::max();
@@ -226,15 +231,10 @@ void CodeTree::BuildAs() {
   int last_ones = 0;
   const std::uint64_t total = SortLeaves<Compact>(counts_, sorted_, weight, total_, last_ones);
   total_ = static_cast<std::int64_t>(total);
-  // Below the 32-bit marker of a weight not yet made, so that no real weight equals it.
-  if (!Compact && total < std::numeric_limits<std::uint32_t>::max()) {
-    Merge<std::uint32_t>(weight, sorted_, last_ones, children_);
-    return;
-  }
-  LeafWeights<std::uint64_t> wide;
+  LeafWeights<Weight> wide;
   for (std::size_t i = 0; i < weight.size(); ++i) wide[i] = weight[i];
-  wide[0] = wide[1] = std::numeric_limits<std::uint64_t>::max();
-  Merge<std::uint64_t>(wide, sorted_, Compact ? 0 : last_ones, children_);
+  wide[0] = wide[1] = std::numeric_limits<Weight>::max();
+  Merge(wide, sorted_, Compact ? 0 : last_ones, children_);
 }
 
 template void CodeTree::BuildAs<false>();

@@ -34,8 +34,9 @@ public:
   // Builds the tree afresh from the counts and the ranks, and updates the ranks.
   // Counts must be at least 1.
   void BuildFast() { BuildAs<platform::kCompactCode>(); }
-  // The same build; `Compact` leaves out what only makes it faster (the bisection in the
-  // sort, the 32-bit merge), for builds that weigh code size above speed.
+  // The same build; `Compact` leaves out what only makes it faster (the sort by counting
+  // at a member's first builds, places moved in blocks), for builds that weigh code size
+  // above speed.
   template <bool Compact>
   void BuildAs();
 

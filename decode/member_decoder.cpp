@@ -1,6 +1,7 @@
 #include "decode/member_decoder.hpp"
 
 #include "container/member_format.hpp"
+#include "platform/code_size.hpp"
 
 namespace vorrin {
 
@@ -97,7 +98,7 @@ void MemberDecoder::DecodeSymbolCarefully() {
 // the window's fill are kept in locals and put back before anything else looks at them.
 // Compact: the careful path for every symbol, which ends where the fast path would.
 template <bool Compact>
-std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
+VORRIN_COMPILED_FOR_SPEED std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
   if constexpr (Compact) {
     for (; k < stop && window_.Produced() < size; ++k) DecodeSymbolCarefully<true>();
     return k;
@@ -113,7 +114,9 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
   const SymbolLookup& ll = *literal_length_;
   const SymbolLookup& dt = *distance_;
 
-  const auto save = [&] {
+  // The three steps are inlined even in a build for size: made calls, they would keep the
+  // bits and the window's fill in memory instead of registers, for every symbol.
+  const auto save = [&]() __attribute__((always_inline)) {
     window_.fill_ = static_cast<std::int32_t>(out - buffer);
     bits_.bits_ = bits;
     bits_.count_ = count;
@@ -121,11 +124,11 @@ std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::in
   };
   // The member ends once `out` reaches member_end.
   std::uint8_t* member_end = nullptr;
-  const auto find_member_end = [&] {
+  const auto find_member_end = [&]() __attribute__((always_inline)) {
     const std::int64_t room = size - base;
     member_end = room <= 0 ? buffer : room <= kWindowSize ? buffer + room : full + 1;
   };
-  const auto load = [&] {
+  const auto load = [&]() __attribute__((always_inline)) {
     out = buffer + window_.fill_;
     base = window_.flushed_;
     bits = bits_.bits_;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/code_size.hpp"
+
 namespace vorrin {
 
 namespace {
@@ -20,6 +22,7 @@ constexpr SymbolLookup::Entry Leaf(int symbol, int depth) {
 // internal node: there its two children go, at the same place for bit 0 and 2^(d-1)
 // further for bit 1. So each level is a copy and two entries per internal node of the
 // level before.
+VORRIN_COMPILED_FOR_SPEED
 void SymbolLookup::Take(const CodeTree& tree) {
   children_ = &tree.Children();
   const auto& children = tree.Children();

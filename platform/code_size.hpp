@@ -24,3 +24,13 @@ inline constexpr bool kNoSizeLimit = true;
 #endif
 
 } // namespace platform
+
+// Marks the few functions where decoding spends its time. The 64-bit Windows program is
+// compiled for size, yet has room for these compiled for speed; everywhere else the mark
+// is empty, as the native build is compiled for speed throughout and the 32-bit Windows
+// program keeps to its size.
+#if defined(_WIN64) && defined(__GNUC__)
+#define VORRIN_COMPILED_FOR_SPEED __attribute__((optimize("O2")))
+#else
+#define VORRIN_COMPILED_FOR_SPEED
+#endif
