@@ -8,8 +8,7 @@ namespace vorrin {
 MemberDecoder::MemberDecoder(BlockStream& stream, FaultSink& faults)
     : stream_(stream), faults_(faults), bits_(stream) {
   first_tree_.BuildFast();
-  // A compact build walks every tree and makes no tables.
-  if constexpr (!platform::kCompactCode) first_lookup_.Take(first_tree_);
+  first_lookup_.Take(first_tree_);
 }
 
 template <bool Compact>
@@ -19,23 +18,16 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   literal_length_tree_.Reset();
   distance_tree_.Reset();
   // The build for symbol 0: all counts 1, Ranks the identity, which it leaves unchanged.
-  // Compact: every word is walked in the tree, with the same symbols as from the tables.
-  if constexpr (Compact) {
-    literal_length_lookup_.TakeForWalking(first_tree_);
-    distance_lookup_.TakeForWalking(first_tree_);
-    literal_length_ = &literal_length_lookup_;
-    distance_ = &distance_lookup_;
-  } else {
-    literal_length_ = distance_ = &first_lookup_;
-  }
+  literal_length_ = distance_ = &first_lookup_;
   std::int64_t k = 0;
   while (window_.Produced() < size) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
       literal_length_tree_.BuildAs<Compact>();
       distance_tree_.BuildAs<Compact>();
       if constexpr (Compact) {
-        literal_length_lookup_.TakeForWalking(literal_length_tree_);
-        distance_lookup_.TakeForWalking(distance_tree_);
+        // Always tables: choosing costs more code than the choice saves time here.
+        literal_length_lookup_.Take(literal_length_tree_);
+        distance_lookup_.Take(distance_tree_);
       } else {
         // A table costs about as much as walking a hundred words: a tree that is expected to
         // decode fewer before the next build is walked. At the member's rate so far, the
@@ -55,9 +47,9 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
         take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
         take(distance_lookup_, distance_tree_,
              rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
-        literal_length_ = &literal_length_lookup_;
-        distance_ = &distance_lookup_;
       }
+      literal_length_ = &literal_length_lookup_;
+      distance_ = &distance_lookup_;
     }
     k = DecodeRun<Compact>(size, k, NextRebuild(k));
   }
@@ -69,12 +61,8 @@ template void MemberDecoder::DecodeMember<true>(std::int32_t size, ByteSink* sin
 
 void MemberDecoder::BadMatch() { faults_.Raise({Fault::BadMatch, stream_.CurrentBlock()}); }
 
-template <bool Compact>
 void MemberDecoder::DecodeSymbolCarefully() {
-  const auto decode = [this](const SymbolLookup& lookup) {
-    return Compact ? lookup.WalkOn(bits_, kRootNode) : lookup.DecodeSymbol(bits_);
-  };
-  const std::int32_t s = decode(*literal_length_);
+  const std::int32_t s = literal_length_->DecodeSymbol(bits_);
   literal_length_tree_.Count(s);
   if (s < kFirstLengthSymbol) {
     window_.Put(static_cast<std::uint8_t>(s));
@@ -83,7 +71,7 @@ void MemberDecoder::DecodeSymbolCarefully() {
   const std::int32_t length =
       s == kLongLengthSymbol ? kLongLengthBase + static_cast<std::int32_t>(bits_.ReadBits(kLongLengthBits))
                              : ShortMatchLength(s);
-  const std::int32_t slot = decode(*distance_);
+  const std::int32_t slot = distance_->DecodeSymbol(bits_);
   distance_tree_.Count(slot);
   const std::int32_t distance = Distance(slot, bits_.ReadBits(kDistanceLowBits));
   // The format has no match before the member's first byte; refusing one keeps every
@@ -100,7 +88,7 @@ void MemberDecoder::DecodeSymbolCarefully() {
 template <bool Compact>
 VORRIN_COMPILED_FOR_SPEED std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
   if constexpr (Compact) {
-    for (; k < stop && window_.Produced() < size; ++k) DecodeSymbolCarefully<true>();
+    for (; k < stop && window_.Produced() < size; ++k) DecodeSymbolCarefully();
     return k;
   }
   std::uint8_t* const buffer = window_.buffer_;

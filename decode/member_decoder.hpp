@@ -27,8 +27,9 @@ public:
   // whole, even past `size`. A size of 0 or less reads nothing. `sink` null: the member is
   // skipped, decoded in full and written nowhere. A match reaching before the member's
   // first byte raises BadMatch.
-  // `Compact`: every symbol by the careful path, with the same result; the way of builds
-  // that weigh code size above speed, and tested natively as well.
+  // `Compact`: every symbol by the careful path, and a table made after every build, with
+  // the same result; the way of builds that weigh code size above speed, and tested
+  // natively as well.
   template <bool Compact = platform::kCompactCode>
   void DecodeMember(std::int32_t size, ByteSink* sink);
 
@@ -45,8 +46,6 @@ private:
   std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);
   // One symbol, taking each byte only when needed and putting each byte through the window
   // one at a time: where the fast path's conditions do not hold.
-  // Compact: every word walked from the root of its tree, which takes the same bits.
-  template <bool Compact = false>
   void DecodeSymbolCarefully();
   void BadMatch();
 
