@@ -19,39 +19,50 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   distance_tree_.Reset();
   // The build for symbol 0: all counts 1, Ranks the identity, which it leaves unchanged.
   literal_length_ = distance_ = &first_lookup_;
+  if constexpr (Compact) {
+    // A symbol at a time, with both builds wherever they are due. A member has fewer
+    // symbols than bytes, so k fits 32 bits.
+    for (std::int32_t k = 0; window_.Produced() < size; ++k) {
+      if (k > 0 && RebuildDue(k)) {
+        literal_length_tree_.BuildAs<true>();
+        distance_tree_.BuildAs<true>();
+        literal_length_lookup_.Take<true>(literal_length_tree_);
+        distance_lookup_.Take<true>(distance_tree_);
+        literal_length_ = &literal_length_lookup_;
+        distance_ = &distance_lookup_;
+      }
+      DecodeSymbolCarefully();
+    }
+    bits_.Finish();
+    return;
+  }
   std::int64_t k = 0;
   while (window_.Produced() < size) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
-      literal_length_tree_.BuildAs<Compact>();
-      distance_tree_.BuildAs<Compact>();
-      if constexpr (Compact) {
-        // Always tables: choosing costs more code than the choice saves time here.
-        literal_length_lookup_.Take(literal_length_tree_);
-        distance_lookup_.Take(distance_tree_);
-      } else {
-        // A table costs about as much as walking a hundred words: a tree that is expected to
-        // decode fewer before the next build is walked. At the member's rate so far, the
-        // rest of the member holds rest * k / produced literal/length symbols, and `matches`
-        // of every k of them are followed by a distance. (The symbols are the same either
-        // way; only the time differs.)
-        const std::int64_t produced = window_.Produced();
-        const std::int64_t rest = size - produced;
-        const std::int64_t until_build = NextRebuild(k) - k;
-        const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
-        const auto take = [](SymbolLookup& lookup, const CodeTree& tree, bool walk) {
-          if (walk)
-            lookup.TakeForWalking(tree);
-          else
-            lookup.Take(tree);
-        };
-        take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
-        take(distance_lookup_, distance_tree_,
-             rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
-      }
+      literal_length_tree_.BuildAs<false>();
+      distance_tree_.BuildAs<false>();
+      // A table costs about as much as walking a hundred words: a tree that is expected to
+      // decode fewer before the next build is walked. At the member's rate so far, the
+      // rest of the member holds rest * k / produced literal/length symbols, and `matches`
+      // of every k of them are followed by a distance. (The symbols are the same either
+      // way; only the time differs.)
+      const std::int64_t produced = window_.Produced();
+      const std::int64_t rest = size - produced;
+      const std::int64_t until_build = NextRebuild(k) - k;
+      const std::int64_t matches = distance_tree_.Total() - kCodeSymbols;
+      const auto take = [](SymbolLookup& lookup, const CodeTree& tree, bool walk) {
+        if (walk)
+          lookup.TakeForWalking(tree);
+        else
+          lookup.Take<false>(tree);
+      };
+      take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
+      take(distance_lookup_, distance_tree_,
+           rest * matches < kWalkBelow * produced || until_build * matches < kWalkBelow * k);
       literal_length_ = &literal_length_lookup_;
       distance_ = &distance_lookup_;
     }
-    k = DecodeRun<Compact>(size, k, NextRebuild(k));
+    k = DecodeRun(size, k, NextRebuild(k));
   }
   bits_.Finish();
 }
@@ -84,13 +95,8 @@ void MemberDecoder::DecodeSymbolCarefully() {
 // at least 56 bits at hand, and the longest that the tables decode (a length word, its
 // 12-bit field, a distance word and its 4-bit field: 11 + 12 + 11 + 4) takes 38. Bits and
 // the window's fill are kept in locals and put back before anything else looks at them.
-// Compact: the careful path for every symbol, which ends where the fast path would.
-template <bool Compact>
-VORRIN_COMPILED_FOR_SPEED std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
-  if constexpr (Compact) {
-    for (; k < stop && window_.Produced() < size; ++k) DecodeSymbolCarefully();
-    return k;
-  }
+VORRIN_COMPILED_FOR_SPEED
+std::int64_t MemberDecoder::DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop) {
   std::uint8_t* const buffer = window_.buffer_;
   std::uint8_t* const full = buffer + kWindowSize;
   std::uint8_t* out = buffer + window_.fill_;

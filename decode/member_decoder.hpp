@@ -42,7 +42,6 @@ private:
 
   // Decodes symbols until the member's symbol number `stop` is next or `size` bytes are
   // produced; `k` symbols are decoded so far. Returns the new number of symbols.
-  template <bool Compact>
   std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);
   // One symbol, taking each byte only when needed and putting each byte through the window
   // one at a time: where the fast path's conditions do not hold.
