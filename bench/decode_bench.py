@@ -12,7 +12,9 @@ expander. Then, in interleaved rounds, with medians taken:
     expander: on each corpus file, and on one large member (the corpus three times); the
     win32 expander too on that member, under 32-bit wine in the same prefix (inside
     qemu-i386 where the kernel runs no 32-bit programs, so that figure then holds the
-    emulator's cost as well);
+    emulator's cost as well); and, on that member, the native expander of the compact
+    preset, which decodes with the 32-bit program's code compiled as that program is, so
+    that its cost shows on this processor without an emulator;
   - the codec in memory: codec_bench's decode figures beside zlib's inflate of the same
     bytes (Python's zlib), when codec_bench is built.
 Ratios are our time over the peer's: below 1 means ours is faster. Wall-clock and CPU
@@ -20,11 +22,12 @@ Ratios are our time over the peer's: below 1 means ours is faster. Wall-clock an
 steadier of the two.
 
 usage: bench/decode_bench.py [CORPUS_DIR] [--runs N] [--only PARTS] [--vorrin PATH]
-       [--expander PATH] [--win64-expander PATH] [--win32-expander PATH] [--codec-bench PATH]
-       [--wine-prefix DIR]
+       [--expander PATH] [--win64-expander PATH] [--win32-expander PATH]
+       [--compact-expander PATH] [--codec-bench PATH] [--wine-prefix DIR]
   CORPUS_DIR defaults to ../shared/bench-corpus beside the source tree. The programs
   default to the native, win64 and win32 presets' builds (build/native/vorrin, ...), which
-  must be built first (the win32 one only for its figure). --only takes a comma-separated subset of: files, tree, wine, codec.
+  must be built first (the win32 one and the compact preset's expander only for their
+  figures: `cmake --preset compact && cmake --build build/compact --target expander`). --only takes a comma-separated subset of: files, tree, wine, codec.
 """
 
 import argparse
@@ -228,6 +231,10 @@ def wine_contest(args, scratch, corpus_files, wine):
     size = os.path.getsize(os.path.join(source, "corpus3.bin"))
     native = pack(args.vorrin, args.expander, ["corpus3.bin"], os.path.join(scratch, "large.sfx"), source)
     win64 = pack(args.vorrin, args.win64_expander, ["corpus3.bin"], os.path.join(scratch, "large.exe"), source)
+    compact = None
+    if os.path.exists(args.compact_expander):
+        compact = pack(args.vorrin, args.compact_expander, ["corpus3.bin"], os.path.join(scratch, "large-compact.sfx"),
+                       source)
     win32 = None
     if os.path.exists(args.win32_expander) and wine.prepare_32():
         win32 = pack(args.vorrin, args.win32_expander, ["corpus3.bin"], os.path.join(scratch, "large32.exe"), source)
@@ -235,10 +242,12 @@ def wine_contest(args, scratch, corpus_files, wine):
     c = Contest(scratch)
     c.add("native", lambda out: timed([native], cwd=out))
     c.add("wine64", lambda out: timed([WINE_LOADER, win64], cwd=out, env=wine.env))
+    if compact:
+        c.add("compact", lambda out: timed([compact], cwd=out))
     if win32:
         c.add("wine32", lambda out: timed(wine.command_32(win32), cwd=out, env=wine.env_32))
     result = c.run(args.runs)
-    for exe in (native, win64, win32):
+    for exe in (native, win64, win32, compact):
         if exe:
             os.remove(exe)
     return result, size
@@ -292,6 +301,7 @@ def main():
     parser.add_argument("--expander", default=os.path.join(BUILD, "native", "expander"))
     parser.add_argument("--win64-expander", default=os.path.join(BUILD, "win64", "expander.exe"))
     parser.add_argument("--win32-expander", default=os.path.join(BUILD, "win32", "expander.exe"))
+    parser.add_argument("--compact-expander", default=os.path.join(BUILD, "compact", "expander"))
     parser.add_argument("--codec-bench", default=os.path.join(BUILD, "native", "bench", "codec_bench"))
     parser.add_argument("--wine-prefix", help="a folder to keep the wine prefix in between runs of the bench")
     args = parser.parse_args()
@@ -365,6 +375,12 @@ def run_parts(args, parts, files, scratch, wine):
                          ratio(result["wine32"][1], result["native"][1]), f"{result['wine32'][0]:.3f}"])
         else:
             print(f"32-bit wine or {args.win32_expander} missing: the win32 expander is not timed\n")
+        if "compact" in result:
+            rows.append(["the 32-bit program's decoding code, natively (compact preset) vs the native expander",
+                         ratio(result["compact"][0], result["native"][0]),
+                         ratio(result["compact"][1], result["native"][1]), f"{result['compact'][0]:.3f}"])
+        else:
+            print(f"{args.compact_expander} missing: the compact code is not timed\n")
         rows.append(["native expander", "", "", f"{result['native'][0]:.3f}"])
         print_markdown(["", "wall", "CPU", "wall seconds"], rows)
     if "codec" in parts:

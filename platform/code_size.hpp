@@ -2,12 +2,13 @@
 // the one users get, must fit a small file, so there the format code leaves out the paths
 // that only make it faster (wider steps, fast loops beside the careful ones) and does the
 // same work the simple way; the 64-bit one has room for them. Both ways are compiled and
-// tested natively; this only picks the one the build uses.
+// tested natively; this only picks the one the build uses. (VORRIN_COMPACT_CODE gives a
+// native build the compact way, to time it.)
 #pragma once
 
 namespace platform {
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if (defined(_WIN32) && !defined(_WIN64)) || defined(VORRIN_COMPACT_CODE)
 inline constexpr bool kCompactCode = true;
 #else
 inline constexpr bool kCompactCode = false;
