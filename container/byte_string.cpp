@@ -1,28 +1,26 @@
 #include "container/byte_string.hpp"
 
-#include <cstring>
-
 namespace vorrin {
 
 void ByteString::Append(const char* bytes, std::size_t count) {
   const std::size_t size = size_ + count;
+  char* data = data_;
   if (size >= capacity_) {
-    // At least double, so that appending byte by byte takes few moves.
-    const std::size_t capacity = size < capacity_ * 2 ? capacity_ * 2 : size + 16;
-    char* grown = new char[capacity];
-    if (size_ != 0) std::memcpy(grown, data_, size_);
-    // Copied before the old bytes go: `bytes` may lie among them.
-    if (count != 0) std::memcpy(grown + size_, bytes, count);
-    delete[] data_;
-    data_ = grown;
-    capacity_ = capacity;
-  } else if (count != 0) {
-    std::memmove(data_ + size_, bytes, count);
+    // Twice what is needed, so that appending byte by byte takes few moves.
+    capacity_ = 2 * size + 16;
+    data = new char[capacity_];
+    for (std::size_t i = 0; i < size_; ++i) data[i] = data_[i];
   }
-  data_[size] = '\0';
+  // Copied before the old bytes go: `bytes` may lie among them.
+  for (std::size_t i = 0; i < count; ++i) data[size_ + i] = bytes[i];
+  data[size] = '\0';
+  if (data != data_) {
+    delete[] data_;
+    data_ = data;
+  }
   size_ = size;
 }
 
-void ByteString::Append(char byte) { Append(&byte, 1); }
+void ByteString::AppendByte(char byte) { Append(&byte, 1); }
 
 } // namespace vorrin

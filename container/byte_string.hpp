@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/code_size.hpp"
+
 namespace vorrin {
 
 class ByteString {
@@ -23,7 +25,18 @@ public:
   // `bytes` may lie in this string itself.
   void Append(const char* bytes, std::size_t count);
   void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
-  void Append(char byte);
+  void Append(char byte) {
+    // Names are read a byte at a time; the native build, with no size to keep to, takes
+    // the common case here.
+    if constexpr (platform::kNoSizeLimit) {
+      if (size_ + 1 < capacity_) {
+        data_[size_++] = byte;
+        data_[size_] = '\0';
+        return;
+      }
+    }
+    AppendByte(byte);
+  }
   // Keeps the first `size` bytes, or all of them when there are fewer.
   void CutTo(std::size_t size) {
     if (size >= size_) return;
@@ -40,6 +53,8 @@ public:
   friend bool operator==(const ByteString& a, std::string_view b) { return std::string_view(a) == b; }
 
 private:
+  void AppendByte(char byte);
+
   char* data_ = nullptr; // capacity_ bytes; nothing until the first byte is appended
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
