@@ -4,19 +4,19 @@
 
 namespace vorrin {
 
-std::string ReadMemberName(BlockStream& stream, std::string& previous) {
-  std::string name;
+const ByteString& ReadMemberName(BlockStream& stream, ByteString& name) {
   std::uint8_t b = stream.ReadByte();
   if (b == kPrefixMarker) {
     const std::size_t count = stream.ReadByte(); // always the count, even when 0
-    name.assign(previous, 0, std::min(count + 2, previous.size()));
+    name.CutTo(count + 2);
     b = stream.ReadByte();
+  } else {
+    name.Clear();
   }
   while (b != 0) {
-    name.push_back(static_cast<char>(b));
+    name.Append(static_cast<char>(b));
     b = stream.ReadByte();
   }
-  previous = name;
   return name;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "container/block_stream.hpp"
+#include "container/byte_string.hpp"
 
 namespace vorrin {
 
@@ -27,8 +28,10 @@ struct MemberHeader {
   std::int32_t size = 0; // 0 or less: no data follows
 };
 
-// Reads one coded name and makes it the new `previous`.
-std::string ReadMemberName(BlockStream& stream, std::string& previous);
+// Reads one coded name over `name`, which holds the name of the record before (empty before
+// the first) for the new one to share a start with, and returns `name`. After a fault it
+// holds part of the new name.
+const ByteString& ReadMemberName(BlockStream& stream, ByteString& name);
 MemberHeader ReadMemberHeader(BlockStream& stream);
 
 // At least 2 bytes ending in backslash and full stop, compared as bytes.

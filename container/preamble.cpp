@@ -21,13 +21,13 @@ std::int32_t ReadStoredTotalSize(ArchiveSource& source, FaultSink& faults) {
   return static_cast<std::int32_t>(v);
 }
 
-std::string ReadRawString(ArchiveSource& source, FaultSink& faults) {
-  std::string text;
+ByteString ReadRawString(ArchiveSource& source, FaultSink& faults) {
+  ByteString text;
   for (;;) {
     std::uint8_t byte = 0;
     ReadExact(source, faults, &byte, 1);
     if (byte == 0) return text;
-    text.push_back(static_cast<char>(byte));
+    text.Append(static_cast<char>(byte));
   }
 }
 
@@ -43,7 +43,7 @@ PasswordRecord ReadPasswordRecord(ArchiveSource& source, FaultSink& faults) {
   return record;
 }
 
-PasswordRecord MakePasswordRecord(const std::string& password, std::uint8_t flag) {
+PasswordRecord MakePasswordRecord(std::string_view password, std::uint8_t flag) {
   PasswordRecord record;
   record.enciphered = true;
   record.flag = flag;

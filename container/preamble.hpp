@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/archive_source.hpp"
+#include "container/byte_string.hpp"
 #include "container/fault.hpp"
 
 namespace vorrin {
@@ -30,12 +32,12 @@ struct Preamble {
 void ReadExact(ArchiveSource& source, FaultSink& faults, std::uint8_t* out, std::uint32_t count);
 std::int32_t ReadStoredTotalSize(ArchiveSource& source, FaultSink& faults);
 // Bytes up to a zero byte, which is consumed and not returned.
-std::string ReadRawString(ArchiveSource& source, FaultSink& faults);
+ByteString ReadRawString(ArchiveSource& source, FaultSink& faults);
 PasswordRecord ReadPasswordRecord(ArchiveSource& source, FaultSink& faults);
 
 // --- Writing side ---
 // The record for a password: check word = CRC-16/UMTS of its bytes, stored XOR flag * 0x0101.
-PasswordRecord MakePasswordRecord(const std::string& password, std::uint8_t flag);
+PasswordRecord MakePasswordRecord(std::string_view password, std::uint8_t flag);
 // The preamble's bytes, exactly as the expander reads them. Comment and launch name must
 // hold no zero byte.
 std::vector<std::uint8_t> EncodePreamble(const Preamble& preamble);

@@ -3,11 +3,10 @@
 namespace vorrin {
 namespace {
 
-void AppendEscaped(std::string& out, unsigned char byte) {
+void AppendEscaped(ByteString& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0xF];
+  const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  out.Append(escape, sizeof escape);
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `text` (shortest form, no
@@ -37,21 +36,20 @@ std::size_t SequenceLength(std::string_view text) {
 
 } // namespace
 
-std::string Printable(std::string_view text, LineEnds line_ends, bool utf8) {
-  std::string out;
-  out.reserve(text.size());
+ByteString Printable(std::string_view text, LineEnds line_ends, bool utf8) {
+  ByteString out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       const bool kept = (c >= 0x20 && c != 0x7F) || (line_ends == LineEnds::Keep && (c == '\n' || c == '\t'));
-      if (kept) out += static_cast<char>(c);
+      if (kept) out.Append(static_cast<char>(c));
       else AppendEscaped(out, c);
       ++i;
       continue;
     }
     if (!utf8) { // a single-byte character set: 0x80 to 0x9F are its C1 controls
       if (c < 0xA0) AppendEscaped(out, c);
-      else out += static_cast<char>(c);
+      else out.Append(static_cast<char>(c));
       ++i;
       continue;
     }
@@ -63,7 +61,7 @@ std::string Printable(std::string_view text, LineEnds line_ends, bool utf8) {
       i += count;
       continue;
     }
-    out.append(text.substr(i, length));
+    out.Append(text.substr(i, length));
     i += length;
   }
   return out;

@@ -5,8 +5,9 @@
 // archive tool show archive text by this one rule.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "container/byte_string.hpp"
 
 namespace vorrin {
 
@@ -14,6 +15,6 @@ enum class LineEnds { Escape, Keep }; // Keep: line feeds and tabs stay, as in a
 
 // `utf8`: the terminal takes UTF-8, so malformed sequences and the C1 controls U+0080 to
 // U+009F are escaped too; otherwise it takes single bytes, and 0x80 to 0x9F are escaped.
-std::string Printable(std::string_view text, LineEnds line_ends, bool utf8);
+ByteString Printable(std::string_view text, LineEnds line_ends, bool utf8);
 
 } // namespace vorrin

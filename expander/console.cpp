@@ -107,21 +107,20 @@ char Console::ReadChar() {
   return byte;
 }
 
-std::string Console::ReadText() {
-  std::string text;
+void Console::ReadText(ByteString& text) {
+  text.Clear();
   if constexpr (platform::kLineFeedEndsLine) {
     for (char c = Peek(); c != '\n' && c != kEndOfInputMark; c = Peek()) {
-      text.push_back(c);
+      text.Append(c);
       Consume(c);
     }
-    if (!text.empty() && text.back() == '\r') text.pop_back(); // CR LF
-    return text;
+    if (!text.empty() && std::string_view(text).back() == '\r') text.CutTo(text.size() - 1); // CR LF
+    return;
   }
   for (char c = Peek(); c != '\r' && c != kEndOfInputMark; c = Peek()) {
-    text.push_back(c);
+    text.Append(c);
     Consume(c);
   }
-  return text;
 }
 
 void Console::SkipLine() {

@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 
+#include "container/byte_string.hpp"
 #include "container/printable.hpp"
 #include "platform/platform.hpp"
 
@@ -37,8 +37,9 @@ public:
   void Flush();
 
   char ReadChar();
-  // The bytes up to the line's end or the end of input; neither is consumed.
-  std::string ReadText();
+  // The bytes up to the line's end or the end of input, in place of what `text` held;
+  // neither is consumed.
+  void ReadText(ByteString& text);
   // Discards input through the end of the current line.
   void SkipLine();
 

@@ -1,7 +1,5 @@
 #include "expander/dialogue.hpp"
 
-#include <utility>
-
 #include "container/crc16.hpp"
 #include "platform/platform.hpp"
 
@@ -21,7 +19,7 @@ void ShowLengthRefusal(Console& console, bool smaller) {
   console.SkipLine();
 }
 
-void ShowComment(Console& console, const std::string& comment) {
+void ShowComment(Console& console, const ByteString& comment) {
   if (comment.empty()) return;
   if (console.EscapesArchiveText()) {
     console.WriteArchiveText(comment, LineEnds::Keep);
@@ -38,23 +36,20 @@ void ShowComment(Console& console, const std::string& comment) {
   console.WriteLine();
 }
 
-bool AskPassword(Console& console, std::uint16_t check_word, std::string& password) {
+bool AskPassword(Console& console, std::uint16_t check_word, ByteString& password) {
   for (int attempt = 1; attempt <= 3; ++attempt) {
     console.Write("Password : ");
     console.Flush();
-    std::string line = console.ReadText();
+    console.ReadText(password);
     console.SkipLine();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.c_str());
     // An empty line cannot decipher anything, so it is refused like a wrong one.
-    if (!line.empty() && Crc16Umts(bytes, line.size()) == check_word) {
-      password = std::move(line);
-      return true;
-    }
+    if (!password.empty() && Crc16Umts(bytes, password.size()) == check_word) return true;
   }
   return false;
 }
 
-bool AskOverwrite(Console& console, const std::string& name) {
+bool AskOverwrite(Console& console, const ByteString& name) {
   if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
   console.WriteArchiveText(name);
   console.Write(" already exists. Overwrite? (Y/N) : ");
@@ -70,7 +65,7 @@ bool AskOverwrite(Console& console, const std::string& name) {
   }
 }
 
-void AnnounceMember(Console& console, const std::string& name, bool skip) {
+void AnnounceMember(Console& console, std::string_view name, bool skip) {
   if (skip) {
     console.Write("skipping : ");
     console.WriteArchiveText(name);

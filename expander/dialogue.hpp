@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "expander/console.hpp"
 
@@ -18,18 +18,19 @@ void ShowLengthRefusal(Console& console, bool smaller);
 
 // One character at a time, so a double-byte character is never split, or escaped where
 // the console escapes archive text; nothing at all when the comment is empty.
-void ShowComment(Console& console, const std::string& comment);
+void ShowComment(Console& console, const ByteString& comment);
 
 // "Password : " up to three times. True with `password` set to the first line whose
-// CRC-16/UMTS is `check_word`; false once three lines have failed.
-bool AskPassword(Console& console, std::uint16_t check_word, std::string& password);
+// CRC-16/UMTS is `check_word`; false once three lines have failed, `password` then holding
+// the last.
+bool AskPassword(Console& console, std::uint16_t check_word, ByteString& password);
 
 // Asked only when `name` exists. True when the member is to be skipped: the user answered
 // N, or input ended before an answer came.
-bool AskOverwrite(Console& console, const std::string& name);
+bool AskOverwrite(Console& console, const ByteString& name);
 
 // "skipping : name" as a line, or "expanding : name ... " left open for the "end." that
 // FinishOutputFile writes, or for the message of a failure.
-void AnnounceMember(Console& console, const std::string& name, bool skip);
+void AnnounceMember(Console& console, std::string_view name, bool skip);
 
 } // namespace vorrin

@@ -12,7 +12,7 @@ namespace vorrin {
 namespace {
 
 // A name that could lead outside the current folder ends the run before anything is done.
-void RefuseUnsafeName(Console& console, const std::string& name) {
+void RefuseUnsafeName(Console& console, std::string_view name) {
   if (IsSafeMemberName(name)) return;
   console.Write("Unsafe name : ");
   console.WriteArchiveText(name);
@@ -25,7 +25,7 @@ void RefuseUnsafeName(Console& console, const std::string& name) {
 class StreamRecords {
 public:
   StreamRecords(RunState& run, MemberDecoder& decoder) : run_(run), decoder_(decoder) {}
-  std::string Name() { return ReadMemberName(run_.stream, previous_); }
+  const ByteString& Name() { return ReadMemberName(run_.stream, name_); }
   MemberHeader Header() { return ReadMemberHeader(run_.stream); }
   void Contents(std::int32_t size, ByteSink* sink) {
     decoder_.DecodeMember(size, sink);
@@ -33,19 +33,19 @@ public:
   }
   bool AtEnd() { return run_.stream.EndOfArchive(); }
   // The last name read, which the next may share a start with.
-  const std::string& previous() const { return previous_; }
+  const ByteString& previous() const { return name_; }
 
 private:
   RunState& run_;
   MemberDecoder& decoder_;
-  std::string previous_;
+  ByteString name_; // the last name read, until the next one is read over it
 };
 
 // The records read ahead on a second thread (expander/read_ahead.hpp).
 class ReadAheadRecords {
 public:
   explicit ReadAheadRecords(ReadAhead& read_ahead) : read_ahead_(read_ahead) {}
-  std::string Name() { return read_ahead_.Name(); }
+  const ByteString& Name() { return read_ahead_.Name(); }
   MemberHeader Header() { return read_ahead_.Header(); }
   void Contents(std::int32_t, ByteSink* sink) { read_ahead_.Contents(sink); }
   bool AtEnd() { return read_ahead_.AtEnd(); }
@@ -64,11 +64,12 @@ template <bool UntilSmall, class Records>
 bool ExtractFrom(RunState& run, Records& records) {
   OutputFileSink sink(run);
   for (;;) {
-    const std::string name = records.Name();
+    // Valid until the next record's name is read.
+    const ByteString& name = records.Name();
     RefuseUnsafeName(run.console, name);
     bool small = true;
     if (IsFolderEntry(name)) {
-      MakeFolders(run.console, name.substr(0, name.size() - 1));
+      MakeFolders(run.console, std::string_view(name.c_str(), name.size() - 1));
     } else {
       const MemberHeader header = records.Header();
       small = header.size < kSmallMember;

@@ -2,17 +2,18 @@
 
 namespace vorrin {
 
-bool File::TakePath(const std::string& path) {
+bool File::TakePath(std::string_view path) {
   if (path.size() > platform::LongestPath()) return false;
-  path_ = path;
+  path_.Clear();
+  path_.Append(path);
   return true;
 }
 
-bool File::OpenForReading(const std::string& path) {
+bool File::OpenForReading(std::string_view path) {
   return TakePath(path) && platform::OpenForReading(path_.c_str(), handle_) == 0;
 }
 
-File::Creation File::CreateNew(const std::string& path) {
+File::Creation File::CreateNew(std::string_view path) {
   if (!TakePath(path)) return Creation::Failed;
   const platform::ErrorCode error = platform::CreateNew(path_.c_str(), handle_);
   if (error == 0) {

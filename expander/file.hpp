@@ -6,23 +6,24 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
+#include "container/byte_string.hpp"
 #include "platform/platform.hpp"
 
 namespace vorrin {
 
 class File {
 public:
-  bool OpenForReading(const std::string& path);
+  bool OpenForReading(std::string_view path);
   // Makes a new file where nothing stands yet, never over an existing one, so that two
   // processes can never both take one name. Until Keep or Delete, the new file is removed
   // if a signal ends the process.
   enum class Creation { Made, NameTaken, Failed };
-  Creation CreateNew(const std::string& path);
+  Creation CreateNew(std::string_view path);
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   platform::Handle handle() const { return handle_; }
-  const std::string& path() const { return path_; }
+  const ByteString& path() const { return path_; }
 
   bool SeekTo(std::int32_t position);
   // Up to `count` bytes; `got` is what arrived, 0 at the end of the file. On failure `got`
@@ -42,10 +43,10 @@ public:
 
 private:
   // A path the system cannot take whole is refused, never cut short to another name.
-  bool TakePath(const std::string& path);
+  bool TakePath(std::string_view path);
 
   platform::Handle handle_ = platform::kNoHandle;
-  std::string path_;
+  ByteString path_;
 };
 
 } // namespace vorrin

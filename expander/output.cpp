@@ -4,17 +4,18 @@
 
 namespace vorrin {
 
-std::string FolderPart(const std::string& name) {
-  const char* start = name.c_str();
+std::string_view FolderPart(std::string_view name) {
+  const char* const start = name.data();
+  const char* const end = start + name.size();
   const char* last = nullptr;
-  for (const char* at = start; *at != '\0'; at = platform::NextChar(at))
+  for (const char* at = start; at < end; at = platform::NextChar(at))
     if (*at == '\\') last = at;
-  return last ? std::string(start, static_cast<std::size_t>(last - start) + 1) : std::string();
+  return std::string_view(start, last ? static_cast<std::size_t>(last - start) + 1 : 0);
 }
 
 namespace {
 
-bool FolderStands(const std::string& prefix) {
+bool FolderStands(const ByteString& prefix) {
   switch (platform::LookUp(prefix.c_str())) {
   case platform::EntryKind::Folder:
     return true;
@@ -32,22 +33,25 @@ namespace {
 
 // The last folder path whose folders all stood or were made: the members of a folder come
 // one after another, and each need not look up the same folders again.
-std::string& FoldersStanding() {
-  static std::string folders;
+ByteString& FoldersStanding() {
+  static ByteString folders;
   return folders;
 }
 
 } // namespace
 
-void MakeFolders(Console& console, const std::string& folder_path) {
+void MakeFolders(Console& console, std::string_view folder_path) {
   if constexpr (platform::kSaveCallsOverSize)
-    if (folder_path == FoldersStanding()) return;
-  const char* start = folder_path.c_str();
+    if (FoldersStanding() == folder_path) return;
+  const char* const start = folder_path.data();
+  const char* const end = start + folder_path.size();
   const char* at = start;
-  while (*at != '\0') {
-    while (*at != '\0' && *at != '\\') at = platform::NextChar(at);
-    if (*at == '\0') break; // no separator left: the rest is not a folder
-    const std::string prefix(start, static_cast<std::size_t>(at - start));
+  ByteString prefix;
+  while (at < end) {
+    while (at < end && *at != '\\') at = platform::NextChar(at);
+    if (at >= end) break; // no separator left: the rest is not a folder
+    prefix.Clear();
+    prefix.Append(start, static_cast<std::size_t>(at - start));
     if (!FolderStands(prefix)) {
       console.Write("Cannot make folder : ");
       console.Write(prefix);
@@ -57,7 +61,10 @@ void MakeFolders(Console& console, const std::string& folder_path) {
     }
     at = platform::NextChar(at);
   }
-  if constexpr (platform::kSaveCallsOverSize) FoldersStanding() = folder_path;
+  if constexpr (platform::kSaveCallsOverSize) {
+    FoldersStanding().Clear();
+    FoldersStanding().Append(folder_path);
+  }
 }
 
 namespace {
@@ -67,10 +74,10 @@ constexpr std::size_t kTemporaryNameLength = 11; // ~vxNNNN.tmp
 // The folder for the temporary of `name`: beside the target, or where the target's folder
 // leaves no room for a temporary name within the longest path, the nearest folder above
 // that does; a target that fits always leaves room in the current folder.
-std::string TemporaryFolder(const std::string& name) {
-  std::string folder = FolderPart(name);
+std::string_view TemporaryFolder(std::string_view name) {
+  std::string_view folder = FolderPart(name);
   while (folder.size() + kTemporaryNameLength > platform::LongestPath())
-    folder = FolderPart(folder.substr(0, folder.size() - 1));
+    folder = FolderPart(std::string_view(folder.data(), folder.size() - 1));
   return folder;
 }
 
@@ -82,11 +89,11 @@ std::string TemporaryFolder(const std::string& name) {
 
 } // namespace
 
-void RefuseUnwritableName(RunState& run, const std::string& name) {
+void RefuseUnwritableName(RunState& run, std::string_view name) {
   if (name.empty() || name.size() > platform::LongestPath()) WriteErrorStop(run);
 }
 
-void OpenOutputFile(RunState& run, const std::string& name) {
+void OpenOutputFile(RunState& run, const ByteString& name) {
   // Made new under its own name, never over anything, the file replaces nothing: the
   // temporary and the move are needed only where something stands. (The programs with a
   // size to keep to always take the temporary, which comes to the same.)
@@ -94,12 +101,15 @@ void OpenOutputFile(RunState& run, const std::string& name) {
   if constexpr (platform::kNoSizeLimit) made = run.output_file.CreateNew(name) == File::Creation::Made;
   // Each temporary is made new, never opened over an existing file: a name that another
   // run takes first is passed over, so two runs in one folder never write into one file.
-  const std::string folder = made ? std::string() : TemporaryFolder(name);
+  const std::string_view folder = made ? std::string_view() : TemporaryFolder(name);
   static constexpr char kHex[] = "0123456789ABCDEF";
+  ByteString candidate;
   for (unsigned n = 0; !made && n <= 0xFFFFu; ++n) {
-    std::string candidate = folder + "~vx";
-    for (int shift = 12; shift >= 0; shift -= 4) candidate += kHex[(n >> shift) & 0xFu];
-    candidate += ".tmp";
+    char leaf[] = "~vxNNNN.tmp";
+    for (int i = 0; i < 4; ++i) leaf[3 + i] = kHex[(n >> (12 - 4 * i)) & 0xFu];
+    candidate.Clear();
+    candidate.Append(folder);
+    candidate.Append(leaf, kTemporaryNameLength);
     // A folder of that name refuses the creation on Windows with another error than a file
     // does; either way the name is passed over. Looked at only after a failure, as a name
     // is almost always free.
@@ -116,7 +126,7 @@ void OutputFileSink::Write(const std::uint8_t* data, std::size_t count) {
   if (!run_.Check(run_.output_file.WriteExact(data, static_cast<std::uint32_t>(count)))) WriteErrorStop(run_);
 }
 
-void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times) {
+void FinishOutputFile(RunState& run, const ByteString& name, const FileTimes& times) {
   // The times are set after the last write, so nothing changes them afterwards.
   if (platform::SetFileTimes(run.output_file.handle(), times.creation, times.last_access, times.last_write) != 0)
     WriteErrorStop(run);

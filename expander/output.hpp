@@ -9,30 +9,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "container/byte_sink.hpp"
+#include "container/byte_string.hpp"
 #include "container/member_record.hpp"
 #include "expander/run.hpp"
 
 namespace vorrin {
 
 // The name up to and including its last separating backslash; empty when it has none.
-std::string FolderPart(const std::string& name);
+// `name` lies in a string that goes on with at least a zero byte after it.
+std::string_view FolderPart(std::string_view name);
 
 // Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
 // A prefix that can be neither found as a folder nor made ends the run with exit code 2.
 // The same path twice in a row is looked up once: nothing this run does takes a folder away.
-void MakeFolders(Console& console, const std::string& folder_path);
+void MakeFolders(Console& console, std::string_view folder_path);
 
 // A name no file can carry whole (empty, or longer than the system takes) ends the run
 // with a write error. Called before any folder is made for the member: such a name is
 // never cut to another one, and nothing at all is made for it.
-void RefuseUnwritableName(RunState& run, const std::string& name);
+void RefuseUnwritableName(RunState& run, std::string_view name);
 
 // Creates the file the member is written to: the target itself where nothing stands (in
 // the native build), else a temporary beside it.
-void OpenOutputFile(RunState& run, const std::string& name);
+void OpenOutputFile(RunState& run, const ByteString& name);
 
 // Where the decoder puts a written member's bytes: the output file. A failed or short
 // write ends the run.
@@ -47,6 +49,6 @@ private:
 
 // Once every byte is written: sets the times, closes, puts a temporary in place and writes
 // "end.".
-void FinishOutputFile(RunState& run, const std::string& name, const FileTimes& times);
+void FinishOutputFile(RunState& run, const ByteString& name, const FileTimes& times);
 
 } // namespace vorrin

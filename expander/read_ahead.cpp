@@ -18,11 +18,11 @@ bool ReadAhead::Start() {
 void ReadAhead::ReadRecords() {
   LogSink sink(*this);
   do {
-    const std::string name = ReadMemberName(run_.stream, previous_);
+    const ByteString& name = ReadMemberName(run_.stream, previous_);
     // A name longer than an entry goes in parts.
     std::uint32_t at = 0;
-    for (; name.size() - at > kLongestPayload; at += kLongestPayload) Put(Kind::NamePart, name.data() + at, kLongestPayload);
-    Put(Kind::Name, name.data() + at, static_cast<std::uint32_t>(name.size() - at));
+    for (; name.size() - at > kLongestPayload; at += kLongestPayload) Put(Kind::NamePart, name.c_str() + at, kLongestPayload);
+    Put(Kind::Name, name.c_str() + at, static_cast<std::uint32_t>(name.size() - at));
     if (IsFolderEntry(name)) continue;
     const MemberHeader header = ReadMemberHeader(run_.stream);
     Put(Kind::Header, &header, sizeof header);
@@ -167,13 +167,13 @@ ReadAhead::Entry ReadAhead::NextRecordEntry() {
   }
 }
 
-std::string ReadAhead::Name() {
-  std::string name;
+const ByteString& ReadAhead::Name() {
+  name_.Clear();
   for (;;) {
     const Entry entry = NextRecordEntry();
-    name.append(reinterpret_cast<const char*>(entry.data), entry.size);
+    name_.Append(reinterpret_cast<const char*>(entry.data), entry.size);
     Done(entry);
-    if (entry.kind == Kind::Name) return name;
+    if (entry.kind == Kind::Name) return name_;
   }
 }
 

@@ -21,10 +21,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
 
 #include "container/byte_sink.hpp"
+#include "container/byte_string.hpp"
 #include "container/fault.hpp"
 #include "container/member_record.hpp"
 
@@ -37,15 +36,17 @@ class ReadAhead {
 public:
   // The decoder comes from the caller, which made it on its own thread; `previous` is the
   // name of the record before the stream's position.
-  ReadAhead(RunState& run, MemberDecoder& decoder, std::string previous)
-      : run_(run), decoder_(decoder), previous_(std::move(previous)) {}
+  ReadAhead(RunState& run, MemberDecoder& decoder, const ByteString& previous) : run_(run), decoder_(decoder) {
+    previous_.Append(previous);
+  }
 
   // Starts the reading thread, which reads every record from the stream's position on.
   // False when no thread can be started; nothing has been read then.
   bool Start();
 
   // The run's side, in the order of the records, as the extraction loop reads them.
-  std::string Name();
+  // Valid until the next call.
+  const ByteString& Name();
   MemberHeader Header();
   // The contents of the file member whose header came last, to `sink`, or nowhere.
   void Contents(ByteSink* sink);
@@ -98,7 +99,8 @@ private:
 
   RunState& run_;
   MemberDecoder& decoder_;
-  std::string previous_;
+  ByteString previous_; // the reading thread's own
+  ByteString name_;     // the run's thread's own
   // Positions count bytes from the start and wrap at 2^32, a multiple of the ring's size.
   std::atomic<std::uint32_t> written_{0}; // published by the reading thread
   std::atomic<std::uint32_t> taken_{0};   // given back by the run's thread

@@ -109,7 +109,7 @@ void CheckLength(RunState& run) {
 
 // Hands the archive's launch name to the system shell. A failure is one console line and
 // leaves the exit code at 0.
-void Launch(Console& console, const std::string& launch_name) {
+void Launch(Console& console, const ByteString& launch_name) {
   if (launch_name.empty()) return;
   if (platform::ShellOpen(launch_name.c_str()) > 32) return;
   console.Write("Couldn't run ");
@@ -128,13 +128,13 @@ void Launch(Console& console, const std::string& launch_name) {
   OpenArchiveFile(run);
   CheckLength(run);
   ShowComment(run.console, ReadRawString(run.source, run.faults));
-  const std::string launch_name = ReadRawString(run.source, run.faults);
+  const ByteString launch_name = ReadRawString(run.source, run.faults);
   const PasswordRecord password_record = ReadPasswordRecord(run.source, run.faults);
   if (password_record.enciphered) {
     // Three wrong lines end the run: no message, no wait.
     if (!AskPassword(run.console, password_record.check_word, run.password)) EndRun(1);
     run.stream.SetKey(
-        std::span(reinterpret_cast<const std::uint8_t*>(run.password.data()), run.password.size()));
+        std::span(reinterpret_cast<const std::uint8_t*>(run.password.c_str()), run.password.size()));
   }
   ExtractMembers(run);
   Launch(run.console, launch_name);

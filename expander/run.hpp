@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "container/archive_source.hpp"
 #include "container/block_stream.hpp"
+#include "container/byte_string.hpp"
 #include "container/fault.hpp"
 #include "expander/console.hpp"
 #include "expander/file.hpp"
@@ -60,7 +60,7 @@ struct RunState {
   Console console;
   File archive_file; // the expander's own executable, read-only
   File output_file;  // the file of the member being written, while it is written
-  std::string password; // the accepted line: the key the block stream deciphers with
+  ByteString password; // the accepted line: the key the block stream deciphers with
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};
   BlockStream stream{source, faults};

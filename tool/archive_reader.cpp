@@ -321,7 +321,7 @@ void ArchiveReader::UsePassword(std::string password) {
 }
 
 bool ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps,
-                                std::string& previous, bool until_small) {
+                                ByteString& previous, bool until_small) {
   const auto position = [&] {
     return ReadPosition{static_cast<std::uint64_t>(file_.Position() - location_.blocks_start),
                         static_cast<std::uint64_t>(stream.StreamPosition())};
@@ -346,7 +346,7 @@ bool ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, Rec
   };
 
   for (;;) {
-    std::string name = ReadMemberName(stream, previous);
+    std::string name(ReadMemberName(stream, previous));
     const bool folder = IsFolderEntry(name);
     steps.Name(std::move(name));
     bool small = true;
@@ -378,7 +378,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
   const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
   VisitSteps visit(visitor, progress, encoding_, path(), body);
   try {
-    std::string previous;
+    ByteString previous;
     stream.ClearEndOfArchive();
     // Large members gain little from reading ahead, which costs them its hand-over: it
     // starts once a small member has come.

@@ -65,7 +65,7 @@ private:
   // Reads records from the stream's position (`previous`: the name of the record before)
   // up to the archive's last byte and returns true; with `until_small`, returns false
   // instead right after a folder entry or a small file member that is not the last.
-  bool ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps, std::string& previous,
+  bool ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps, ByteString& previous,
                    bool until_small);
 
   ArchiveFile file_;

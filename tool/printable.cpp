@@ -6,7 +6,7 @@ namespace vorrin {
 
 std::string Printable(std::string_view text, LineEnds line_ends) {
   static const bool utf8 = SystemCharset() == "UTF-8";
-  return Printable(text, line_ends, utf8);
+  return std::string(Printable(text, line_ends, utf8));
 }
 
 } // namespace vorrin

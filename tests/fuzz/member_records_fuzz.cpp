@@ -108,7 +108,7 @@ void CheckNamesCodeBack(const std::vector<std::string>& names) {
   MemoryArchiveSource source(sink.bytes);
   ThrowingFaultSink faults;
   BlockStream stream(source, faults);
-  std::string read_previous;
+  ByteString read_previous;
   for (const std::string& name : coded) FUZZ_CHECK(ReadMemberName(stream, read_previous) == name);
   FUZZ_CHECK(stream.EndOfArchive());
 }
@@ -124,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto decoder = std::make_unique<MemberDecoder>(stream, blocks.faults());
 
   std::vector<std::string> names;
-  std::string previous;
+  ByteString previous;
   try {
     stream.ClearEndOfArchive();
     do {
-      const std::string name = ReadMemberName(stream, previous);
+      const std::string name(ReadMemberName(stream, previous));
       names.push_back(name);
       // Past an unsafe name the expander stops; the records go on here for their coding.
       const bool safe = IsSafeMemberName(name);

@@ -55,7 +55,7 @@ Reading Read(const std::vector<std::uint8_t>& blocks, std::span<const std::uint8
   auto decoder = std::make_unique<MemberDecoder>(stream, faults);
 
   Reading reading;
-  std::string previous;
+  ByteString previous;
   try {
     stream.ClearEndOfArchive();
     do {

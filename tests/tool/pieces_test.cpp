@@ -105,7 +105,7 @@ class PrintableTest : public ::testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableTest, NothingReachesTheTerminalThatCouldSteerIt) {
   const PrintableCase& c = GetParam();
-  EXPECT_EQ(Printable(c.text, c.line_ends, c.utf8), c.shown);
+  EXPECT_EQ(std::string_view(Printable(c.text, c.line_ends, c.utf8)), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -182,15 +182,16 @@ TEST(SfxBody, RecordsReadBackAsCoded) {
   ThrowingFaultSink faults;
   MemoryArchiveSource source = SourceFrom(file, file.blocks_offset);
   BlockStream stream(source, faults);
-  std::string previous;
-  for (const char* name : {"d\\.", "e\\.", "f\\.", "d\\a.txt"}) EXPECT_EQ(ReadMemberName(stream, previous), name);
+  ByteString previous;
+  for (const char* name : {"d\\.", "e\\.", "f\\.", "d\\a.txt"})
+    EXPECT_EQ(std::string_view(ReadMemberName(stream, previous)), name);
   const MemberHeader header = ReadMemberHeader(stream);
   EXPECT_EQ(header.times.creation, 1u);
   EXPECT_EQ(header.times.last_write, 3u);
   EXPECT_EQ(header.size, 2);
   EXPECT_EQ(stream.ReadByte(), 0xAB);
   EXPECT_EQ(stream.ReadByte(), 0xCD);
-  EXPECT_EQ(ReadMemberName(stream, previous), "d\\b\\.");
+  EXPECT_EQ(std::string_view(ReadMemberName(stream, previous)), "d\\b\\.");
   EXPECT_TRUE(stream.EndOfArchive());
 }
 
