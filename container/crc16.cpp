@@ -31,14 +31,13 @@ const Table* Tables() {
 namespace {
 
 // (crc * x^(8 count) + data * x^16) mod G: a CRC of `data` carried on from `crc`.
-template <bool Compact>
 std::uint32_t Carry(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
   const Table* t = Tables();
-  if constexpr (!Compact && kSlices == 8)
-    for (; count >= 8; count -= 8, data += 8) {
-      crc = t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFFu)] ^ t[5][data[2]] ^ t[4][data[3]] ^
+  static_assert(kSlices == 8);
+  for (; count >= 8; count -= 8, data += 8) {
+    crc = t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFFu)] ^ t[5][data[2]] ^ t[4][data[3]] ^
           t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
-    }
+  }
   for (; count > 0; --count, ++data) crc = ((crc << 8) & 0xFFFFu) ^ t[0][(crc >> 8) ^ *data];
   return crc;
 }
@@ -46,28 +45,20 @@ std::uint32_t Carry(std::uint32_t crc, const std::uint8_t* data, std::size_t cou
 } // namespace
 } // namespace crc16_detail
 
-template <bool Compact>
-void Crc16Register::FeedAs(const std::uint8_t* data, std::size_t count) {
+void Crc16Register::Feed(const std::uint8_t* data, std::size_t count) {
   using crc16_detail::Tables;
-  // Without the tables beyond [0] (a compact build), one byte a step.
-  if (Compact || crc16_detail::kSlices < 2 || count < 2) {
+  if (count < 2) {
     for (std::size_t i = 0; i < count; ++i) FeedByte(data[i]);
     return;
   }
   // What the register holds already moves up by the new bytes: value * x^16 mod G is where
   // the carried CRC starts.
   const std::uint32_t start = Tables()[1][value_ >> 8] ^ Tables()[0][value_ & 0xFFu];
-  value_ = crc16_detail::Carry<Compact>(start, data, count - 2) ^ ((std::uint32_t{data[count - 2]} << 8) | data[count - 1]);
+  value_ = crc16_detail::Carry(start, data, count - 2) ^ ((std::uint32_t{data[count - 2]} << 8) | data[count - 1]);
 }
 
-template <bool Compact>
 std::uint16_t Crc16Umts(const std::uint8_t* data, std::size_t count) {
-  return static_cast<std::uint16_t>(crc16_detail::Carry<Compact>(0, data, count));
+  return static_cast<std::uint16_t>(crc16_detail::Carry(0, data, count));
 }
-
-template void Crc16Register::FeedAs<false>(const std::uint8_t* data, std::size_t count);
-template void Crc16Register::FeedAs<true>(const std::uint8_t* data, std::size_t count);
-template std::uint16_t Crc16Umts<false>(const std::uint8_t* data, std::size_t count);
-template std::uint16_t Crc16Umts<true>(const std::uint8_t* data, std::size_t count);
 
 } // namespace vorrin

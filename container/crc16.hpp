@@ -6,16 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/code_size.hpp"
-
 namespace vorrin {
 
 namespace crc16_detail {
 // kSlices tables: Tables()[k][b] is the remainder of b * x^(16 + 8k) by the generator, so
 // [0] reduces the byte that leaves the register, and together they take kSlices bytes a
-// step. Computed on first use rather than stored, to keep the program file small. A
-// compact build takes one byte a step and makes only [0].
-inline constexpr int kSlices = platform::kCompactCode ? 1 : 8;
+// step. Computed on first use rather than stored, to keep the program file small.
+inline constexpr int kSlices = 8;
 using Table = std::uint16_t[256];
 const Table* Tables();
 } // namespace crc16_detail
@@ -41,11 +38,8 @@ public:
     value_ = (((value_ & 0xFFu) << 8) | byte) ^ crc16_detail::Tables()[0][value_ >> 8];
   }
 
-  // The same result as FeedByte for each byte in turn, eight bytes a step; `Compact`, one
-  // byte a step.
-  void Feed(const std::uint8_t* data, std::size_t count) { FeedAs<platform::kCompactCode>(data, count); }
-  template <bool Compact>
-  void FeedAs(const std::uint8_t* data, std::size_t count);
+  // The same result as FeedByte for each byte in turn, eight bytes a step.
+  void Feed(const std::uint8_t* data, std::size_t count);
 
 private:
   std::uint32_t value_ = 0;
@@ -53,7 +47,6 @@ private:
 
 // CRC-16/UMTS of a whole message: the form of the password's check word and of the check
 // after each block.
-template <bool Compact = platform::kCompactCode>
 std::uint16_t Crc16Umts(const std::uint8_t* data, std::size_t count);
 
 } // namespace vorrin

@@ -56,31 +56,27 @@ TEST(Crc16, TableFormMatchesBitwiseFormOnEveryByteFromManyStates) {
   }
 }
 
-// Many bytes at once, eight a step (or one, the compact way), from any register value: the
-// same as bit by bit, for every length from 0 to past two steps and for whole blocks.
+// Many bytes at once, eight a step, from any register value: the same as bit by bit, for
+// every length from 0 to past two steps and for whole blocks.
 TEST(Crc16, FeedingManyBytesMatchesTheBitwiseForm) {
   std::mt19937 rng(8);
   std::vector<std::uint8_t> data(4098);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
   for (std::size_t length : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 18u, 4096u, 4098u}) {
     for (int start = 0; start < 4; ++start) {
-      Crc16Register fast, compact, slow;
+      Crc16Register fast, slow;
       for (int i = 0; i < start * 2; ++i) {
         const auto b = static_cast<std::uint8_t>(rng());
         fast.FeedByteBitwise(b);
-        compact.FeedByteBitwise(b);
         slow.FeedByteBitwise(b);
       }
-      fast.FeedAs<false>(data.data(), length);
-      compact.FeedAs<true>(data.data(), length);
+      fast.Feed(data.data(), length);
       for (std::size_t i = 0; i < length; ++i) slow.FeedByteBitwise(data[i]);
       ASSERT_EQ(fast.Value(), slow.Value()) << length << " bytes after " << start * 2;
-      ASSERT_EQ(compact.Value(), slow.Value()) << length << " bytes after " << start * 2 << ", compact";
     }
   }
   // A block followed by its check, high byte first, leaves 0.
-  const std::uint16_t check = Crc16Umts<false>(data.data(), 4096);
-  EXPECT_EQ(Crc16Umts<true>(data.data(), 4096), check);
+  const std::uint16_t check = Crc16Umts(data.data(), 4096);
   data[4096] = static_cast<std::uint8_t>(check >> 8);
   data[4097] = static_cast<std::uint8_t>(check);
   Crc16Register block;
@@ -90,8 +86,7 @@ TEST(Crc16, FeedingManyBytesMatchesTheBitwiseForm) {
 
 TEST(Crc16, UmtsHelperGivesCheckValue) {
   const char* digits = "123456789";
-  EXPECT_EQ(Crc16Umts<false>(reinterpret_cast<const std::uint8_t*>(digits), 9), 0xFEE8);
-  EXPECT_EQ(Crc16Umts<true>(reinterpret_cast<const std::uint8_t*>(digits), 9), 0xFEE8);
+  EXPECT_EQ(Crc16Umts(reinterpret_cast<const std::uint8_t*>(digits), 9), 0xFEE8);
 }
 
 } // namespace
