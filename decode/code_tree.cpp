@@ -109,14 +109,13 @@ bool CountLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts, std::arr
 // where they were or move a few places, and the ones a symbol passes move up in one block.
 // (The far moves, of a few symbols leaving many of count 1 behind, come at a member's first
 // builds, which are sorted by counting.)
-template <bool Compact>
 std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
                          std::array<std::int16_t, kCodeSymbols>& sorted, LeafWeights<std::uint32_t>& weight,
                          std::int64_t previous_total, int& last_ones) {
   last_ones = 0;
   // Counting pays at a member's first builds only; later, with counts far above the limit,
   // the pass would be wasted. The sum at the previous build tells the two apart.
-  if (!Compact && previous_total <= kCodeSymbols + kCountingLimit) {
+  if (previous_total <= kCodeSymbols + kCountingLimit) {
     std::uint64_t total = 0;
     if (CountLeaves(counts, sorted, weight, total, last_ones)) return total;
   }
@@ -126,17 +125,6 @@ std::uint64_t SortLeaves(const std::array<std::uint32_t, kCodeSymbols>& counts,
     const std::int16_t symbol = sorted[At(p)];
     const std::uint32_t count = counts[At(symbol)];
     total += count;
-    if constexpr (Compact) {
-      // One place at a time: what the block moves below come to.
-      int place = p;
-      for (; weight[At(place + 1)] < count; --place) {
-        weight[At(place + 2)] = weight[At(place + 1)];
-        sorted[At(place)] = sorted[At(place - 1)];
-      }
-      weight[At(place + 2)] = count;
-      sorted[At(place)] = symbol;
-      continue;
-    }
     if (weight[At(p + 1)] >= count) {
       weight[At(p + 2)] = count;
       continue;
@@ -225,20 +213,16 @@ void CodeTree::Reset() {
   total_ = kCodeSymbols;
 }
 
-template <bool Compact>
-void CodeTree::BuildAs() {
+void CodeTree::BuildFast() {
   LeafWeights<std::uint32_t> weight;
   int last_ones = 0;
-  const std::uint64_t total = SortLeaves<Compact>(counts_, sorted_, weight, total_, last_ones);
+  const std::uint64_t total = SortLeaves(counts_, sorted_, weight, total_, last_ones);
   total_ = static_cast<std::int64_t>(total);
   LeafWeights<Weight> wide;
   for (std::size_t i = 0; i < weight.size(); ++i) wide[i] = weight[i];
   wide[0] = wide[1] = std::numeric_limits<Weight>::max();
-  Merge(wide, sorted_, Compact ? 0 : last_ones, children_);
+  Merge(wide, sorted_, last_ones, children_);
 }
-
-template void CodeTree::BuildAs<false>();
-template void CodeTree::BuildAs<true>();
 
 // Every node is made after both its children, so going through the internal nodes from
 // the root (the last made) down reaches each node after its parent.

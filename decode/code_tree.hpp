@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "container/member_format.hpp"
-#include "platform/code_size.hpp"
 
 namespace vorrin {
 
@@ -33,12 +32,7 @@ public:
 
   // Builds the tree afresh from the counts and the ranks, and updates the ranks.
   // Counts must be at least 1.
-  void BuildFast() { BuildAs<platform::kCompactCode>(); }
-  // The same build; `Compact` leaves out what only makes it faster (the sort by counting
-  // at a member's first builds, places moved in blocks), for builds that weigh code size
-  // above speed.
-  template <bool Compact>
-  void BuildAs();
+  void BuildFast();
 
   // One more occurrence of `symbol`.
   // A member shorter than 2^31 bytes takes a count from 1 to at most 2^31, which an

@@ -24,10 +24,10 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
     // symbols than bytes, so k fits 32 bits.
     for (std::int32_t k = 0; window_.Produced() < size; ++k) {
       if (k > 0 && RebuildDue(k)) {
-        literal_length_tree_.BuildAs<true>();
-        distance_tree_.BuildAs<true>();
-        literal_length_lookup_.Take<true>(literal_length_tree_);
-        distance_lookup_.Take<true>(distance_tree_);
+        literal_length_tree_.BuildFast();
+        distance_tree_.BuildFast();
+        literal_length_lookup_.Take(literal_length_tree_);
+        distance_lookup_.Take(distance_tree_);
         literal_length_ = &literal_length_lookup_;
         distance_ = &distance_lookup_;
       }
@@ -39,8 +39,8 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
   std::int64_t k = 0;
   while (window_.Produced() < size) {
     if (k > 0 && RebuildDue(static_cast<std::int32_t>(k))) {
-      literal_length_tree_.BuildAs<false>();
-      distance_tree_.BuildAs<false>();
+      literal_length_tree_.BuildFast();
+      distance_tree_.BuildFast();
       // A table costs about as much as walking a hundred words: a tree that is expected to
       // decode fewer before the next build is walked. At the member's rate so far, the
       // rest of the member holds rest * k / produced literal/length symbols, and `matches`
@@ -54,7 +54,7 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
         if (walk)
           lookup.TakeForWalking(tree);
         else
-          lookup.Take<false>(tree);
+          lookup.Take(tree);
       };
       take(literal_length_lookup_, literal_length_tree_, rest * k < kWalkBelow * produced);
       take(distance_lookup_, distance_tree_,

@@ -16,51 +16,16 @@ constexpr SymbolLookup::Entry Leaf(int symbol, int depth) {
 }
 } // namespace
 
-// Two ways to the same table.
-//
-// Level by level from the root (the fast way). With the entries for the first d - 1 bits
-// of every word in place, the first 2^(d-1) entries, the table for d bits is those entries
-// twice over (a word that ended already does not look at bit d), except where the walk
-// stood at an internal node: there its two children go, at the same place for bit 0 and
-// 2^(d-1) further for bit 1. So each level is a copy and two entries per internal node of
-// the level before.
-//
-// Node by node from the root (the compact way, with less code and more time). Every
-// internal node is made after both its children, so has a higher number than they do: in
-// falling order each node is reached after its parent, with its word so far. A word of
-// d <= kTableBits bits fills the entries its bits begin: its bits, then every value of the
-// bits above d. The words that end within the table and the internal nodes reached after
-// exactly kTableBits bits share out the table between them, so each entry is written once.
-template <bool Compact>
-VORRIN_COMPILED_FOR_SPEED void SymbolLookup::Take(const CodeTree& tree) {
+// Level by level from the root. With the entries for the first d - 1 bits of every word in
+// place, the first 2^(d-1) entries, the table for d bits is those entries twice over (a
+// word that ended already does not look at bit d), except where the walk stood at an
+// internal node: there its two children go, at the same place for bit 0 and 2^(d-1)
+// further for bit 1. So each level is a copy and two entries per internal node of the
+// level before.
+VORRIN_COMPILED_FOR_SPEED
+void SymbolLookup::Take(const CodeTree& tree) {
   children_ = &tree.Children();
   const auto& children = tree.Children();
-  if constexpr (Compact) {
-    // Per node: its word so far, and its depth, counted no further than kTableBits + 1.
-    std::array<std::uint16_t, kCodeNodes> word;
-    std::array<std::uint8_t, kCodeNodes> depth;
-    word[kRootNode] = 0;
-    depth[kRootNode] = 0;
-    for (int node = kRootNode; node >= kCodeSymbols; --node) {
-      const int d = depth[At(node)] + 1;
-      for (std::uint32_t bit = 0; bit < 2; ++bit) {
-        const std::int32_t child = children[At(node - kCodeSymbols)][bit];
-        depth[At(child)] = static_cast<std::uint8_t>(d > kTableBits ? kTableBits + 1 : d);
-        if (d > kTableBits) continue;
-        const std::uint32_t bits = word[At(node)] | (bit << (d - 1));
-        word[At(child)] = static_cast<std::uint16_t>(bits);
-        Entry entry;
-        if (child < kCodeSymbols)
-          entry = Leaf(child, d);
-        else if (d == kTableBits)
-          entry = kGoesOn | Leaf(child, d); // the walk goes on from here
-        else
-          continue;
-        for (std::uint32_t at = bits; at < table_.size(); at += 1u << d) table_[At(at)] = entry;
-      }
-    }
-    return;
-  }
   struct Item {
     std::int32_t node;   // an internal node
     std::uint32_t place; // its entry
@@ -92,9 +57,6 @@ VORRIN_COMPILED_FOR_SPEED void SymbolLookup::Take(const CodeTree& tree) {
     count = listed;
   }
 }
-
-template void SymbolLookup::Take<false>(const CodeTree& tree);
-template void SymbolLookup::Take<true>(const CodeTree& tree);
 
 void SymbolLookup::TakeForWalking(const CodeTree& tree) {
   children_ = &tree.Children();

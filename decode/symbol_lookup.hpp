@@ -13,7 +13,6 @@
 
 #include "decode/bit_reader.hpp"
 #include "decode/code_tree.hpp"
-#include "platform/code_size.hpp"
 
 namespace vorrin {
 
@@ -32,9 +31,6 @@ public:
 
   // Makes the table for the tree of the last build of `tree`. Words longer than the
   // table are walked in the tree itself, which must stay as it is while the table is used.
-  // `Compact`: the same table by a way with less code, for builds that weigh code size
-  // above speed.
-  template <bool Compact = platform::kCompactCode>
   void Take(const CodeTree& tree);
   // The same symbols without making the table: every word is walked from the root. For a
   // tree that decodes too few symbols before the next build to be worth a table.

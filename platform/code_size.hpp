@@ -1,9 +1,9 @@
 // Whether this build weighs the size of its code above speed. The 32-bit Windows program,
-// the one users get, must fit a small file, so there the format code leaves out the paths
-// that only make it faster (wider steps, fast loops beside the careful ones) and does the
-// same work the simple way; the 64-bit one has room for them. Both ways are compiled and
-// tested natively; this only picks the one the build uses. (VORRIN_COMPACT_CODE gives a
-// native build the compact way, to time it.)
+// the one users get, must fit a small file, so there the decoder leaves out its fast loop
+// (which holds 64 bits of the stream at once: much code on a 32-bit machine) and takes
+// every symbol by the careful path; the 64-bit one has room for it. Both ways are compiled
+// and tested natively; this only picks the one the build uses. (VORRIN_COMPACT_CODE gives
+// a native build the compact way, to time it.)
 #pragma once
 
 namespace platform {

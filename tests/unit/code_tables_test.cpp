@@ -100,26 +100,20 @@ std::vector<std::int32_t> Symbols(const ReferenceTree& tree, std::mt19937& rng, 
 // Both decoders in lockstep over the same bits, each on its own stream: same symbol, same
 // stream position, same bit within the byte after every symbol. The data ends with the
 // last code word (padded to its byte), so a byte fetched ahead at the end would fault.
-// Every way of taking a tree: the table made either way, and walking every word from the
-// root.
-enum class Way { kTable, kCompactTable, kWalking };
-
+// Both ways of taking a tree: with the table, and walking every word from the root.
 TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
   std::mt19937 rng(9);
-  std::vector<std::pair<const SampleTree*, Way>> ways;
+  std::vector<std::pair<const SampleTree*, bool>> ways;
   const auto samples = SampleTrees();
   for (const SampleTree& sample : samples)
-    for (const Way way : {Way::kTable, Way::kCompactTable, Way::kWalking}) ways.emplace_back(&sample, way);
-  for (const auto& [sample_tree, way] : ways) {
+    for (const bool walking : {false, true}) ways.emplace_back(&sample, walking);
+  for (const auto& [sample_tree, walking] : ways) {
     const SampleTree& sample = *sample_tree;
-    const bool walking = way == Way::kWalking;
     SymbolLookup lookup;
     if (walking)
       lookup.TakeForWalking(sample.tree);
-    else if (way == Way::kCompactTable)
-      lookup.Take<true>(sample.tree);
     else
-      lookup.Take<false>(sample.tree);
+      lookup.Take(sample.tree);
     const auto words = CodeWords(sample.tree);
     for (int offset = 0; offset < 8; ++offset) {
       const auto symbols = Symbols(sample.tree, rng, 400);
@@ -133,7 +127,7 @@ TEST(SymbolLookup, ReadsWhatTheTreeWalkReadsByteForByte) {
       walk_bits.ReadBits(offset);
       lookup_bits.ReadBits(offset);
       for (std::size_t i = 0; i < symbols.size(); ++i) {
-        const std::string where = sample.name + (walking ? ", walking" : way == Way::kCompactTable ? ", compact" : "") + ", offset " +
+        const std::string where = sample.name + (walking ? ", walking" : "") + ", offset " +
                                   std::to_string(offset) + ", symbol #" + std::to_string(i);
         ASSERT_EQ(test::WalkToSymbol(sample.tree, walk_bits), symbols[i]) << where;
         ASSERT_EQ(lookup.DecodeSymbol(lookup_bits), symbols[i]) << where;

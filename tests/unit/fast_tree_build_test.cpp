@@ -54,14 +54,10 @@ public:
     fast_.Count(symbol);
     reference_.Count(symbol);
   }
-  // The compact build (of the Windows programs) goes along on a copy.
   void BuildAndCompare(const std::string& where) {
-    ReferenceTree compact = fast_;
-    fast_.BuildAs<false>();
-    compact.BuildAs<true>();
+    fast_.BuildFast();
     reference_.Build();
     ExpectSameTree(fast_, reference_, where);
-    ExpectSameTree(compact, reference_, where + " (compact build)");
   }
   // Leaves the Ranks at `ranks` (a permutation): a build from distinct counts that sort
   // into that order.
