@@ -31,6 +31,9 @@ void MemberDecoder::DecodeMember(std::int32_t size, ByteSink* sink) {
         literal_length_ = &literal_length_lookup_;
         distance_ = &distance_lookup_;
       }
+      // Bits at hand from the block in memory, which shows nothing (see BitReader): most
+      // symbols then need no byte loaded one at a time.
+      bits_.Refill();
       DecodeSymbolCarefully();
     }
     bits_.Finish();
