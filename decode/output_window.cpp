@@ -13,6 +13,12 @@ void OutputWindow::Flush() {
 }
 
 void OutputWindow::CopyMatch(std::int32_t distance, std::int32_t length) {
+  // Where the match fits before the window is full, it goes as the fast loop copies it.
+  if (length <= kWindowSize - fill_) {
+    CopyForward(buffer_ + fill_, distance, length);
+    fill_ += length;
+    return;
+  }
   while (length > 0) {
     if (fill_ >= kWindowSize) Flush();
     const std::int32_t n = std::min(length, kWindowSize - fill_);
