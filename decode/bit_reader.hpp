@@ -75,7 +75,8 @@ private:
   friend class MemberDecoder;
 
   // Brings the bits at hand to at least 56 when 8 bytes of the block are left, else to as
-  // many as the block still gives.
+  // many as the block still gives. At most 63 may be at hand: a refill leaves at most 64,
+  // and each symbol takes a bit before the next refill.
   void Refill() {
     if (end_ - next_ >= 8) {
       std::uint64_t word;
