@@ -43,8 +43,8 @@ private:
   // Decodes symbols until the member's symbol number `stop` is next or `size` bytes are
   // produced; `k` symbols are decoded so far. Returns the new number of symbols.
   std::int64_t DecodeRun(std::int64_t size, std::int64_t k, std::int64_t stop);
-  // One symbol, taking each byte only when needed and putting each byte through the window
-  // one at a time: where the fast path's conditions do not hold.
+  // One symbol, taking a byte from the stream only when the bits at hand run out, and
+  // putting it through the window's own steps: where the fast path's conditions do not hold.
   void DecodeSymbolCarefully();
   void BadMatch();
 
