@@ -36,7 +36,7 @@ std::size_t SequenceLength(std::string_view text) {
 
 } // namespace
 
-ByteString Printable(std::string_view text, LineEnds line_ends, bool utf8) {
+ByteString Printable(std::string_view text, LineEnds line_ends, HighBytes high_bytes) {
   ByteString out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -47,8 +47,8 @@ ByteString Printable(std::string_view text, LineEnds line_ends, bool utf8) {
       ++i;
       continue;
     }
-    if (!utf8) { // a single-byte character set: 0x80 to 0x9F are its C1 controls
-      if (c < 0xA0) AppendEscaped(out, c);
+    if (high_bytes != HighBytes::Utf8) {
+      if (c < 0xA0 && high_bytes == HighBytes::SingleByte) AppendEscaped(out, c); // C1 controls
       else out.Append(static_cast<char>(c));
       ++i;
       continue;

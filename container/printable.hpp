@@ -13,8 +13,12 @@ namespace vorrin {
 
 enum class LineEnds { Escape, Keep }; // Keep: line feeds and tabs stay, as in a comment
 
-// `utf8`: the terminal takes UTF-8, so malformed sequences and the C1 controls U+0080 to
-// U+009F are escaped too; otherwise it takes single bytes, and 0x80 to 0x9F are escaped.
-ByteString Printable(std::string_view text, LineEnds line_ends, bool utf8);
+// What the terminal takes bytes from 0x80 up for:
+//   Utf8        UTF-8: malformed sequences and the C1 controls U+0080 to U+009F are escaped;
+//   SingleByte  a single-byte character set whose 0x80 to 0x9F are C1 controls: escaped;
+//   CodePage    a Windows console's code page, letters and double-byte characters that steer
+//               nothing: kept as they are.
+enum class HighBytes { Utf8, SingleByte, CodePage };
+ByteString Printable(std::string_view text, LineEnds line_ends, HighBytes high_bytes);
 
 } // namespace vorrin

@@ -67,9 +67,12 @@ void Console::Write(std::string_view text) {
 
 void Console::Write(char byte) { Write(std::string_view(&byte, 1)); }
 
+namespace {
+constexpr HighBytes kHighBytes = platform::kLineFeedEndsLine ? HighBytes::Utf8 : HighBytes::CodePage;
+} // namespace
+
 bool Console::EscapesArchiveText() {
-  if constexpr (platform::kEscapeArchiveTextOnTerminal) return OpenOutput() && out_.character_device;
-  return false;
+  return OpenOutput() && out_.character_device;
 }
 
 void Console::WriteArchiveText(std::string_view text, LineEnds line_ends) {
@@ -77,15 +80,16 @@ void Console::WriteArchiveText(std::string_view text, LineEnds line_ends) {
     Write(text);
     return;
   }
-  // Names on POSIX are taken as UTF-8. A comment's CR LF pairs stay line ends; any other
+  // Names on POSIX are taken as UTF-8; a Windows console shows the code page's letters and
+  // double-byte characters, which steer nothing. A comment's CR LF pairs stay line ends; any other
   // CR could hide what was written before it on the line, and is escaped.
   if (line_ends == LineEnds::Escape) {
-    Write(Printable(text, line_ends, true));
+    Write(Printable(text, line_ends, kHighBytes));
     return;
   }
   for (std::size_t start = 0;;) {
     const std::size_t end = text.find("\r\n", start);
-    Write(Printable(text.substr(start, end - start), line_ends, true));
+    Write(Printable(text.substr(start, end - start), line_ends, kHighBytes));
     if (end == std::string_view::npos) return;
     Write("\r\n");
     start = end + 2;

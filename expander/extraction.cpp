@@ -11,9 +11,10 @@
 namespace vorrin {
 namespace {
 
-// A name that could lead outside the current folder ends the run before anything is done.
+// A name that could lead outside the current folder, by its own text or through a link
+// that stands on its way, ends the run before anything is done for it.
 void RefuseUnsafeName(Console& console, std::string_view name) {
-  if (IsSafeMemberName(name)) return;
+  if (IsSafeMemberName(name) && !PassesThroughLink(name)) return;
   console.Write("Unsafe name : ");
   console.WriteArchiveText(name);
   console.Write(kBell);

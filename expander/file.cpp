@@ -9,9 +9,7 @@ bool File::TakePath(std::string_view path) {
   return true;
 }
 
-bool File::OpenForReading(std::string_view path) {
-  return TakePath(path) && platform::OpenForReading(path_.c_str(), handle_) == 0;
-}
+bool File::OpenOwnExecutable() { return platform::OpenOwnExecutable(handle_) == 0; }
 
 File::Creation File::CreateNew(std::string_view path) {
   if (!TakePath(path)) return Creation::Failed;

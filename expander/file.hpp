@@ -15,7 +15,8 @@ namespace vorrin {
 
 class File {
 public:
-  bool OpenForReading(std::string_view path);
+  // The program's own executable, read-only.
+  bool OpenOwnExecutable();
   // Makes a new file where nothing stands yet, never over an existing one, so that two
   // processes can never both take one name. Until Keep or Delete, the new file is removed
   // if a signal ends the process.

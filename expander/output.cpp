@@ -20,16 +20,13 @@ bool FolderStands(const ByteString& prefix) {
   case platform::EntryKind::Folder:
     return true;
   case platform::EntryKind::File:
+  case platform::EntryKind::Link:
     return false; // a file or other non-folder is in the way
   case platform::EntryKind::Missing:
     break;
   }
   return platform::MakeFolder(prefix.c_str()) == 0;
 }
-
-} // namespace
-
-namespace {
 
 // The last folder path whose folders all stood or were made: the members of a folder come
 // one after another, and each need not look up the same folders again.
@@ -38,29 +35,51 @@ ByteString& FoldersStanding() {
   return folders;
 }
 
-} // namespace
-
-void MakeFolders(Console& console, std::string_view folder_path) {
-  if constexpr (platform::kSaveCallsOverSize)
-    if (FoldersStanding() == folder_path) return;
+// Calls `visit` with each prefix of `folder_path` (empty, or ending with a backslash),
+// shallowest first, for as long as it returns true. True when every prefix was visited.
+template <class Visit>
+bool EachPrefix(std::string_view folder_path, Visit visit) {
   const char* const start = folder_path.data();
   const char* const end = start + folder_path.size();
-  const char* at = start;
   ByteString prefix;
-  while (at < end) {
+  for (const char* at = start; at < end; at = platform::NextChar(at)) {
     while (at < end && *at != '\\') at = platform::NextChar(at);
     if (at >= end) break; // no separator left: the rest is not a folder
     prefix.Clear();
     prefix.Append(start, static_cast<std::size_t>(at - start));
-    if (!FolderStands(prefix)) {
-      console.Write("Cannot make folder : ");
-      console.Write(prefix);
-      console.Write(kBell);
-      console.WriteLine();
-      EndRun(2);
-    }
-    at = platform::NextChar(at);
+    if (!visit(prefix)) return false;
   }
+  return true;
+}
+
+} // namespace
+
+bool PassesThroughLink(std::string_view name) {
+  const std::string_view folder_path = FolderPart(name);
+  // Folders made or found whole before passed this test then.
+  if constexpr (platform::kSaveCallsOverSize)
+    if (FoldersStanding() == folder_path) return false;
+  bool link = false;
+  // Below a prefix that is missing, or is a file, nothing stands that could lead away.
+  EachPrefix(folder_path, [&](const ByteString& prefix) {
+    const platform::EntryKind kind = platform::LookUp(prefix.c_str());
+    link = kind == platform::EntryKind::Link;
+    return kind == platform::EntryKind::Folder;
+  });
+  return link;
+}
+
+void MakeFolders(Console& console, std::string_view folder_path) {
+  if constexpr (platform::kSaveCallsOverSize)
+    if (FoldersStanding() == folder_path) return;
+  EachPrefix(folder_path, [&](const ByteString& prefix) {
+    if (FolderStands(prefix)) return true;
+    console.Write("Cannot make folder : ");
+    console.WriteArchiveText(prefix);
+    console.Write(kBell);
+    console.WriteLine();
+    EndRun(2);
+  });
   if constexpr (platform::kSaveCallsOverSize) {
     FoldersStanding().Clear();
     FoldersStanding().Append(folder_path);
@@ -134,6 +153,7 @@ void FinishOutputFile(RunState& run, const ByteString& name, const FileTimes& ti
   const bool in_place = platform::kNoSizeLimit && run.output_file.path() == name;
   if (!in_place && platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
   run.output_file.Keep();
+  platform::MarkAsDownloaded(name.c_str());
   run.console.Write("end.");
   run.console.WriteLine();
 }

@@ -22,6 +22,10 @@ namespace vorrin {
 // `name` lies in a string that goes on with at least a zero byte after it.
 std::string_view FolderPart(std::string_view name);
 
+// Whether a folder on the way to `name` is a link (a symbolic link, a junction or another
+// reparse point), which could lead the member's file out of the current folder.
+bool PassesThroughLink(std::string_view name);
+
 // Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
 // A prefix that can be neither found as a folder nor made ends the run with exit code 2.
 // The same path twice in a row is looked up once: nothing this run does takes a folder away.

@@ -47,12 +47,9 @@ void WriteOutConsole() {
   if (console_at_exit != nullptr) console_at_exit->WriteOutPending();
 }
 
-// The own executable, read-only; only the first 259 characters of its path are used.
+// The own executable, read-only, by the path the system gives whole: never another file.
 void OpenArchiveFile(RunState& run) {
-  char path[261] = {};
-  platform::OwnExecutablePath(path, sizeof path);
-  path[259] = '\0';
-  if (!run.Check(run.archive_file.OpenForReading(path))) ReadErrorStop(run);
+  if (!run.Check(run.archive_file.OpenOwnExecutable())) ReadErrorStop(run);
 }
 
 // The own executable, read anywhere for a look at its header. A failure here is only a

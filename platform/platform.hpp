@@ -57,11 +57,21 @@ ErrorCode SetFileTimes(Handle handle, FileTime creation, FileTime last_access, F
 ErrorCode ReplaceFile(const char* from, const char* to);
 
 // --- Names and folders -------------------------------------------------------------------
-// GetModuleFileNameA(NULL, ...): the running program's own path, zero-terminated, cut to
-// `capacity` - 1 bytes. Returns the length written, 0 on failure.
-std::uint32_t OwnExecutablePath(char* buffer, std::uint32_t capacity);
+// Opens the running program's own executable for reading, as OpenForReading does. Its path
+// is asked of the system in full and used as given, never cut or converted to another code
+// page (which could name another file: a look-alike beside it, or a shorter sibling); a
+// path the system cannot give whole is a failure.
+ErrorCode OpenOwnExecutable(Handle& out);
+// Gives the file at `path`, complete and closed, the download mark (Windows' Zone.Identifier
+// stream) that the own executable carried when it was opened, so that the system's
+// warnings for downloaded files apply to it as they did to the archive. Nothing where the
+// own file had none, where the volume keeps no such streams, and on POSIX.
+void MarkAsDownloaded(const char* path);
 
-enum class EntryKind { Missing, File, Folder };
+// Link: a symbolic link, a junction or another reparse point that stands for another
+// place (what it leads to is not looked at); a dangling link included where the system
+// shows one.
+enum class EntryKind { Missing, File, Folder, Link };
 // FindFirstFileA + FindClose: what, if anything, stands at `path`.
 EntryKind LookUp(const char* path);
 
@@ -89,15 +99,13 @@ bool StartSecondThread(void (*work)(void*), void* argument);
 
 // --- Console conventions -----------------------------------------------------------------
 // A POSIX terminal sends LF for Enter, so there a line of input ends at LF (or CR LF); a
-// Windows console line ends at CR. On a POSIX terminal, text taken from an archive is
-// shown with its control characters escaped, so that an archive cannot steer the terminal;
-// a Windows console gets its bytes as they are.
+// Windows console line ends at CR. On a terminal or a console (standard output a character
+// device), text taken from an archive is shown with its control characters escaped, so
+// that an archive cannot steer what shows it; a file or a pipe gets its bytes as they are.
 #if defined(_WIN32)
 inline constexpr bool kLineFeedEndsLine = false;
-inline constexpr bool kEscapeArchiveTextOnTerminal = false;
 #else
 inline constexpr bool kLineFeedEndsLine = true;
-inline constexpr bool kEscapeArchiveTextOnTerminal = true;
 #endif
 
 // --- Size before speed ---------------------------------------------------------------------
@@ -111,8 +119,9 @@ inline constexpr bool kSaveCallsOverSize = true;
 #endif
 
 // --- Launch and exit ---------------------------------------------------------------------
-// ShellExecuteA(NULL, NULL, file, NULL, NULL, SW_SHOWNORMAL): the value it returns,
-// success when greater than 32. Never waits for what it started.
+// ShellExecute(NULL, NULL, path, NULL, NULL, SW_SHOWNORMAL) with the full path of `file`
+// in the current folder: the value it returns, success when greater than 32. A shell that
+// cannot be loaded is a failure too. Never waits for what it started.
 std::int32_t ShellOpen(const char* file);
 
 // ExitProcess. Calls the `before_exit` given to StartUp first.

@@ -38,19 +38,13 @@ std::string WindowsNameProblem(std::string_view utf8_component) {
     return "ends with '.', which Windows drops from names";
   if (!utf8_component.empty() && utf8_component.back() == ' ')
     return "ends with a blank, which Windows drops from names";
+  if (!IsWindowsDeviceName(utf8_component)) return {};
   // Windows takes the part before the first dot, without the blanks that end it.
   std::string_view base = utf8_component.substr(0, utf8_component.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   std::string upper;
   for (const char c : base) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  bool device = upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL";
-  if (upper.starts_with("COM") || upper.starts_with("LPT")) {
-    const std::string_view number = std::string_view(upper).substr(3);
-    device = (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-             number == "\xC2\xB2" || number == "\xC2\xB3"; // superscript one, two, three
-  }
-  if (device) return "is the device " + upper + " on Windows, with any extension";
-  return {};
+  return "is the device " + upper + " on Windows, with any extension";
 }
 
 namespace {

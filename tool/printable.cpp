@@ -5,8 +5,8 @@
 namespace vorrin {
 
 std::string Printable(std::string_view text, LineEnds line_ends) {
-  static const bool utf8 = SystemCharset() == "UTF-8";
-  return std::string(Printable(text, line_ends, utf8));
+  static const HighBytes high_bytes = SystemCharset() == "UTF-8" ? HighBytes::Utf8 : HighBytes::SingleByte;
+  return std::string(Printable(text, line_ends, high_bytes));
 }
 
 } // namespace vorrin

@@ -10,12 +10,11 @@ namespace platform {
 EntryKind LookUp(const char* path) {
   const posix::NativePath native(path);
   if (native.Error() != 0) return EntryKind::Missing;
-  // The entry itself first: one call tells a missing name, the usual case. Only a symbolic
-  // link is followed, to tell a folder behind it; a dangling one is still an entry, as a
+  // The entry itself, never what a link leads to: a dangling link is an entry too, as a
   // directory search would find it.
   struct stat status;
   if (lstat(native.c_str(), &status) != 0) return EntryKind::Missing;
-  if (S_ISLNK(status.st_mode) && stat(native.c_str(), &status) != 0) return EntryKind::File;
+  if (S_ISLNK(status.st_mode)) return EntryKind::Link;
   return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::File;
 }
 

@@ -1,21 +1,16 @@
-// The program's own path, stepping through text, and the longest path.
-#include <unistd.h>
-
+// The program's own file, stepping through text, and the longest path.
 #include "platform/platform.hpp"
 #include "platform/posix/native_path.hpp"
 
 namespace platform {
 
-std::uint32_t OwnExecutablePath(char* buffer, std::uint32_t capacity) {
-  if (capacity == 0) return 0;
-  const ssize_t length = readlink("/proc/self/exe", buffer, capacity - 1);
-  if (length <= 0) {
-    buffer[0] = 0;
-    return 0;
-  }
-  buffer[length] = 0;
-  return static_cast<std::uint32_t>(length);
+ErrorCode OpenOwnExecutable(Handle& out) {
+  // The kernel's own link to the running program's file: no path of any length is looked
+  // up, and the file is the one running even when its name has changed since.
+  return OpenForReading("/proc/self/exe", out);
 }
+
+void MarkAsDownloaded(const char* /*path*/) {}
 
 // Text is UTF-8 or single-byte here. A byte at a time never mistakes part of a character
 // for a backslash: UTF-8 never uses 0x5C inside a multi-byte character.

@@ -9,6 +9,13 @@ EntryKind LookUp(const char* path) {
   const HANDLE search = FindFirstFileA(path, &found);
   if (search == INVALID_HANDLE_VALUE) return EntryKind::Missing;
   FindClose(search);
+  // A reparse point whose tag marks it as standing for another place (a symbolic link, a
+  // junction) is a link; so is one whose tag is not told (wine shows a POSIX link so).
+  // Others, such as a cloud file's placeholder, are the entry itself.
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (found.dwReserved0 == 0 || (found.dwReserved0 & kNameSurrogate) != 0))
+    return EntryKind::Link;
   return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
 }
 

@@ -1,28 +1,17 @@
-// The program's own path, stepping through ANSI text, and the longest path.
+// Stepping through ANSI text, and the longest path.
 #include "platform/platform.hpp"
 #include "platform/win32/windows_api.hpp"
 
 namespace platform {
 
-std::uint32_t OwnExecutablePath(char* buffer, std::uint32_t capacity) {
-  if (capacity == 0) return 0;
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, capacity);
-  if (length < capacity) return length;
-  // Cut: newer systems answer `capacity`, older ones leave the zero out; end it here.
-  buffer[capacity - 1] = 0;
-  return capacity - 1;
-}
-
-// Every byte below 0x80 is a character of its own in every ANSI code page, and CharNextA
-// steps over it by one: user32 is loaded only for a byte that may start a double-byte
-// character. Loading it is most of the start of a small run under wine (it sets up the
-// display and the fonts), and a run whose names and messages are ASCII never needs it.
+// Steps as CharNextA does, by the lead bytes of the ANSI code page, which kernel32 knows:
+// the program needs no user32, whose loading is most of the start of a small run under
+// wine and which a system may fail to load. Every byte below 0x80 is a character of its
+// own in every ANSI code page.
 const char* NextChar(const char* text) {
-  if (static_cast<unsigned char>(*text) < 0x80) return *text == 0 ? text : text + 1;
-  using Step = decltype(&CharNextA);
-  static const auto step = reinterpret_cast<Step>(
-      reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("user32.dll"), "CharNextA")));
-  return step(text);
+  const auto byte = static_cast<unsigned char>(*text);
+  if (byte == 0) return text;
+  return byte >= 0x80 && IsDBCSLeadByte(byte) && text[1] != 0 ? text + 2 : text + 1;
 }
 
 std::uint32_t LongestPath() { return MAX_PATH - 1; }

@@ -39,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
             .before = {{"a/b", Old("a file")}},
             .unread_input = "\r\n"},
         ExtractionCase{
-            .name = "FolderEntryOfABackslashAloneHasAnEmptyPrefix",
+            .name = "FolderEntryOfABackslashAloneIsRefused",
             .body = ArchiveBody().FolderEntry("\\."),
-            .out = CannotMakeFolder(""),
+            .out = UnsafeName("\\."),
             .exit_code = 2,
             .after = {},
             .unread_input = "\r\n"}),

@@ -4,6 +4,7 @@
 // it, with a sentinel file in each, show anything that got out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ std::vector<ExtractionCase> RefusedCases() {
       RefusedFile("DotsAsTheLastPart", "a\\.."),
       RefusedFile("DriveLetter", "c:esc.txt"),
       RefusedFile("ColonAfterAName", "esc.txt:stream"),
+      // A root, a network path (which would connect to the host) and a device path: none
+      // reaches the system.
+      RefusedFile("LeadingBackslash", "\\esc.txt"),
+      RefusedFile("NetworkPath", "\\\\host\\share\\esc.txt"),
+      RefusedFile("DevicePath", "\\\\?\\C:\\esc.txt"),
+      RefusedFile("RootedSystemFile", "\\Windows\\win.ini"),
+      Refused("FolderEntryOfTheRoot", "\\.", ArchiveBody().Member("ok.txt", kTimes, "ok").FolderEntry("\\.")),
       Refused("FolderEntryOfTheParent", "..\\.", ArchiveBody().Member("ok.txt", kTimes, "ok").FolderEntry("..\\.")),
       // The check is on the decoded name: a safe folder entry and a prefix make "a\..\..".
       Refused("MadeByASharedPrefix", "a\\..\\..\\esc.txt",
@@ -86,28 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         .working_dir = "x/y"}),
     CaseName);
 
-// A name that starts with a backslash is not refused as unsafe; its empty first folder
-// cannot be made.
-INSTANTIATE_TEST_SUITE_P(
-    LeadingBackslash, RefusedName,
-    ::testing::Values(ExtractionCase{
-        .name = "FailsAtItsEmptyFirstFolder",
-        .body = ArchiveBody().Member("\\esc.txt", kTimes, "escaped"),
-        .out = ExpandingStart("\\esc.txt") + CannotMakeFolder(""),
-        .exit_code = 2,
-        .after = kSentinels,
-        .before = kSentinels,
-        .working_dir = "x/y",
-        .unread_input = "\r\n"}),
-    CaseName);
-
-// Absolute names that point into the test's own folder, so that a name let through would
-// show there: a POSIX path (also a path from the current drive's root under Windows), a
-// drive path as wine sees the same folder, and the Windows rooted form.
+// Absolute names that point at a file in the test's own folder, so that a name let through
+// would show there, or be offered for overwriting: a POSIX path (also a path from the
+// current drive's root under Windows), a drive path as wine sees the same folder, and the
+// Windows rooted form.
 using AbsoluteName = ExtractionTest;
 
 TEST_F(AbsoluteName, ReachesNothing) {
-  const std::string posix = (Dir() / "esc.txt").generic_string();
+  const std::string posix = (Dir() / "sentinel.txt").generic_string();
   std::string rooted = posix;
   for (char& c : rooted)
     if (c == '/') c = '\\';
@@ -117,7 +111,7 @@ TEST_F(AbsoluteName, ReachesNothing) {
   };
   const Form forms[] = {{posix, UnsafeName(posix)},
                         {"Z:" + rooted, UnsafeName("Z:" + rooted)},
-                        {rooted, ExpandingStart(rooted) + CannotMakeFolder("")}};
+                        {rooted, UnsafeName(rooted)}};
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
     Expect(ExtractionCase{.name = form.name,
@@ -128,6 +122,32 @@ TEST_F(AbsoluteName, ReachesNothing) {
                           .before = kSentinels,
                           .working_dir = "x/y",
                           .unread_input = "\r\n"});
+  }
+}
+
+} // namespace
+} // namespace vorrin::test
+
+namespace vorrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names that Windows would take for another file than they name, or for a device: refused
+// by the Windows programs, written as they are by the native one.
+TEST_F(AbsoluteName, WindowsDeviceAndTrimmedNamesAreRefusedOnWindows) {
+  const char* const names[] = {"CON",     "con.txt",     "a\\nul",       "Aux.tar.gz", "com1",     "LPT9.log",
+                               "conin$",  "prn .txt",    "com\xB9.txt", "x\\file.", "x\\file ", "dots.\\a.txt"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    fs::remove_all(Dir() / "x");
+    fs::remove_all(Dir() / "a");
+    fs::remove_all(Dir() / "dots.");
+    const bool windows = Runner() != RunnerKind::Native;
+    SfxPlan plan;
+    plan.body = ArchiveBody().Member(name, kTimes, "data").bytes();
+    WriteSfx(plan);
+    ExpectRun(Run("\r\n"), kBanner + (windows ? UnsafeName(name) : ExpandingLine(name)), windows ? 2 : 0);
   }
 }
 

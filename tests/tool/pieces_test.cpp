@@ -96,7 +96,7 @@ struct PrintableCase {
   const char* label;
   std::string text;
   LineEnds line_ends;
-  bool utf8;
+  HighBytes high_bytes;
   std::string shown;
 };
 void PrintTo(const PrintableCase& c, std::ostream* out) { *out << c.label; }
@@ -105,22 +105,26 @@ class PrintableTest : public ::testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableTest, NothingReachesTheTerminalThatCouldSteerIt) {
   const PrintableCase& c = GetParam();
-  EXPECT_EQ(std::string_view(Printable(c.text, c.line_ends, c.utf8)), c.shown);
+  EXPECT_EQ(std::string_view(Printable(c.text, c.line_ends, c.high_bytes)), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PrintableTest,
     ::testing::Values(
-        PrintableCase{"PlainAndPunctuation", "tree\\a b~.txt", LineEnds::Escape, true, "tree\\a b~.txt"},
-        PrintableCase{"EscapeSequence", "a\x1b]0;owned\x07z", LineEnds::Escape, true, "a\\x1B]0;owned\\x07z"},
-        PrintableCase{"LineEndsInAName", "a\nb\tc\rd", LineEnds::Escape, true, "a\\x0Ab\\x09c\\x0Dd"},
-        PrintableCase{"LineEndsInAComment", "a\nb\tc\rd\x7f", LineEnds::Keep, true, "a\nb\tc\\x0Dd\\x7F"},
-        PrintableCase{"Utf8Kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", LineEnds::Escape, true,
+        PrintableCase{"PlainAndPunctuation", "tree\\a b~.txt", LineEnds::Escape, HighBytes::Utf8, "tree\\a b~.txt"},
+        PrintableCase{"EscapeSequence", "a\x1b]0;owned\x07z", LineEnds::Escape, HighBytes::Utf8, "a\\x1B]0;owned\\x07z"},
+        PrintableCase{"LineEndsInAName", "a\nb\tc\rd", LineEnds::Escape, HighBytes::Utf8, "a\\x0Ab\\x09c\\x0Dd"},
+        PrintableCase{"LineEndsInAComment", "a\nb\tc\rd\x7f", LineEnds::Keep, HighBytes::Utf8, "a\nb\tc\\x0Dd\\x7F"},
+        PrintableCase{"Utf8Kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", LineEnds::Escape, HighBytes::Utf8,
                       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-        PrintableCase{"C1Control", "a\xc2\x9b" "31mb\xc2\xa0", LineEnds::Escape, true, "a\\xC2\\x9B31mb\xc2\xa0"},
-        PrintableCase{"MalformedUtf8", "\xff\xe9t\xc3\xe2\x82\xed\xa0\x80\xc0\xaf", LineEnds::Escape, true,
+        PrintableCase{"C1Control", "a\xc2\x9b" "31mb\xc2\xa0", LineEnds::Escape, HighBytes::Utf8, "a\\xC2\\x9B31mb\xc2\xa0"},
+        PrintableCase{"MalformedUtf8", "\xff\xe9t\xc3\xe2\x82\xed\xa0\x80\xc0\xaf", LineEnds::Escape, HighBytes::Utf8,
                       "\\xFF\\xE9t\\xC3\\xE2\\x82\\xED\\xA0\\x80\\xC0\\xAF"},
-        PrintableCase{"SingleByteCharset", "caf\xe9\x9b\x1b", LineEnds::Escape, false, "caf\xe9\\x9B\\x1B"}),
+        PrintableCase{"SingleByteCharset", "caf\xe9\x9b\x1b", LineEnds::Escape, HighBytes::SingleByte, "caf\xe9\\x9B\\x1B"},
+        // A Windows console: code-page letters and double-byte characters (whose second
+        // byte may be a backslash) stay; controls do not.
+        PrintableCase{"WindowsCodePage", "caf\xe9\x9b\x82\xa0\x95\\\x1b[2J\x07", LineEnds::Escape, HighBytes::CodePage,
+                      "caf\xe9\x9b\x82\xa0\x95\\\\x1B[2J\\x07"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 } // namespace

@@ -66,8 +66,8 @@ TEST_F(PosixPlatform, LookUpTellsWhatStandsThere) {
   } cases[] = {
       {"missing", EntryKind::Missing},     {"folder\\missing", EntryKind::Missing},
       {"file\\below", EntryKind::Missing}, {"", EntryKind::Missing},
-      {"file", EntryKind::File},           {"dangling", EntryKind::File},
-      {"folder", EntryKind::Folder},       {"folder_link", EntryKind::Folder},
+      {"file", EntryKind::File},           {"dangling", EntryKind::Link},
+      {"folder", EntryKind::Folder},       {"folder_link", EntryKind::Link},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::LookUp(c.path), c.kind) << '"' << c.path << '"';
 }
@@ -216,16 +216,13 @@ TEST_F(PosixPlatform, PathsLongerThanTheLimitFailWhole) {
   EXPECT_TRUE(fs::is_empty("."));
 }
 
-TEST(PosixNames, OwnExecutablePathIsWholeOrCut) {
-  char whole[4096];
-  const std::uint32_t length = platform::OwnExecutablePath(whole, sizeof whole);
-  ASSERT_GT(length, 0u);
-  EXPECT_EQ(std::string(whole), fs::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(std::string(whole).size(), length);
-
-  char cut[5];
-  EXPECT_EQ(platform::OwnExecutablePath(cut, sizeof cut), 4u);
-  EXPECT_EQ(std::string(cut), std::string(whole, 4));
+TEST(PosixNames, OwnExecutableIsTheRunningProgram) {
+  Handle file = kNoHandle;
+  ASSERT_EQ(platform::OpenOwnExecutable(file), 0);
+  std::int64_t length = -1;
+  ASSERT_EQ(platform::FileLength(file, length), 0);
+  EXPECT_EQ(static_cast<std::uintmax_t>(length), fs::file_size("/proc/self/exe"));
+  EXPECT_EQ(platform::Close(file), 0);
 }
 
 TEST(PosixNames, NextCharStepsOneByteAndStopsAtTheEnd) {
