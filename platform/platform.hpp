@@ -72,7 +72,7 @@ void MarkAsDownloaded(const char* path);
 // place (what it leads to is not looked at); a dangling link included where the system
 // shows one.
 enum class EntryKind { Missing, File, Folder, Link };
-// FindFirstFileA + FindClose: what, if anything, stands at `path`.
+// What, if anything, stands at `path`: the entry itself, never what a link leads to.
 EntryKind LookUp(const char* path);
 
 // CreateDirectoryA with no security attributes.
