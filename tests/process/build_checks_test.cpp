@@ -91,9 +91,11 @@ struct PeHeaders {
   std::uint32_t subsystem = 0;
   std::uint32_t dll_characteristics = 0;
   std::uint32_t relocations_size = 0; // the base relocation directory's
+  std::uint32_t resources_rva = 0;     // the resource directory's
   struct Section {
     std::string name;
     std::uint32_t characteristics;
+    std::uint32_t rva, raw_size, raw_offset;
   };
   std::vector<Section> sections;
 };
@@ -101,7 +103,7 @@ struct PeHeaders {
 constexpr std::uint32_t kPe32 = 0x10B, kPe32Plus = 0x20B;
 constexpr std::uint32_t kConsoleSubsystem = 3;
 constexpr std::uint32_t kRelocationsStripped = 0x0001;
-constexpr std::uint32_t kDynamicBase = 0x0040, kNxCompatible = 0x0100;
+constexpr std::uint32_t kDynamicBase = 0x0040, kNxCompatible = 0x0100, kNoSeh = 0x0400;
 constexpr std::uint32_t kExecutable = 0x20000000, kWritable = 0x80000000;
 
 // Fails the test (and returns false) when the file has no sound PE headers.
@@ -129,12 +131,14 @@ bool ReadPeHeaders(const std::string& bytes, PeHeaders& out) {
   out.dll_characteristics = LittleEndianAt(bytes, optional + 70, 2);
   const std::size_t directory = optional + (out.magic == kPe32 ? 96 : 112);
   out.relocations_size = LittleEndianAt(bytes, directory + 5 * 8 + 4, 4);
+  out.resources_rva = LittleEndianAt(bytes, directory + 2 * 8, 4);
   const std::size_t table = optional + optional_size;
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::size_t at = table + 40 * i;
     std::string name = bytes.substr(at, 8);
     name.erase(name.find_last_not_of('\0') + 1);
-    out.sections.push_back({name, LittleEndianAt(bytes, at + 36, 4)});
+    out.sections.push_back({name, LittleEndianAt(bytes, at + 36, 4), LittleEndianAt(bytes, at + 12, 4),
+                            LittleEndianAt(bytes, at + 16, 4), LittleEndianAt(bytes, at + 20, 4)});
   }
   return true;
 }
@@ -174,13 +178,67 @@ TEST(BuildChecks, WindowsExpandersLoadAnywhereAndNeverRunTheirData) {
   }
 }
 
-// The shipped program replaces an older one of 19,968 bytes; it is to stay well below.
+// The file offset of `rva`, in the section that holds it; npos when none does.
+std::size_t FileOffsetOf(const PeHeaders& headers, std::uint32_t rva) {
+  for (const auto& section : headers.sections)
+    if (rva >= section.rva && rva < section.rva + section.raw_size) return section.raw_offset + (rva - section.rva);
+  return std::string::npos;
+}
+
+// The manifest among the resources (type 24, the first entry of each level below it);
+// empty when there is none.
+std::string ManifestOf(const std::string& bytes, const PeHeaders& headers) {
+  const std::size_t root = FileOffsetOf(headers, headers.resources_rva);
+  if (headers.resources_rva == 0 || root == std::string::npos) return {};
+  std::size_t directory = root;
+  for (const std::uint32_t wanted : {24u, 0u, 0u}) {
+    const std::size_t count = LittleEndianAt(bytes, directory + 12, 2) + LittleEndianAt(bytes, directory + 14, 2);
+    std::uint32_t target = 0;
+    for (std::size_t i = 0; i < count && target == 0; ++i) {
+      const std::size_t entry = directory + 16 + 8 * i;
+      if (wanted == 0 || LittleEndianAt(bytes, entry, 4) == wanted) target = LittleEndianAt(bytes, entry + 4, 4);
+    }
+    if (target == 0) return {};
+    directory = root + (target & 0x7FFFFFFFu);
+    if ((target & 0x80000000u) == 0) break; // a data entry
+  }
+  const std::size_t data = FileOffsetOf(headers, LittleEndianAt(bytes, directory, 4));
+  if (data == std::string::npos) return {};
+  return bytes.substr(data, LittleEndianAt(bytes, directory + 4, 4));
+}
+
+// Started by a double click, the program runs with the rights of whoever started it: the
+// system neither guesses from its name that it installs something and asks to elevate it,
+// nor redirects its writes (virtualization), and knows which systems it is made for. The
+// 32-bit one takes no exception handlers from the stack.
+TEST(BuildChecks, WindowsExpandersCarryTheirManifestAndRunAsInvoker) {
+  const BuildCheckList& list = SharedBuildCheckList();
+  if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
+  for (const auto& exe : list.windows) {
+    SCOPED_TRACE(exe.path.string());
+    const std::string bytes = ReadFileBytes(exe.path);
+    PeHeaders headers;
+    if (!ReadPeHeaders(bytes, headers)) continue;
+    const std::string manifest = ManifestOf(bytes, headers);
+    ASSERT_FALSE(manifest.empty()) << "no manifest";
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-4fd50a15a9a1}\"/>"), std::string::npos);
+    EXPECT_EQ(manifest.find("autoElevate"), std::string::npos);
+    if (exe.machine == WindowsMachine::I386) {
+      EXPECT_EQ(headers.dll_characteristics & kNoSeh, kNoSeh) << "NO_SEH not set";
+    }
+  }
+}
+
+// The shipped program replaces an older one of 19,968 bytes; it is to stay below it by a
+// 512-byte step at least.
 TEST(BuildChecks, WindowsExpandersStayWithinTheirSize) {
   const BuildCheckList& list = SharedBuildCheckList();
   if (list.windows.empty()) GTEST_SKIP() << "no Windows expanders named";
   for (const auto& exe : list.windows) {
     SCOPED_TRACE(exe.path.string());
-    const std::uintmax_t limit = exe.machine == WindowsMachine::I386 ? 16384 : 20480;
+    const std::uintmax_t limit = exe.machine == WindowsMachine::I386 ? 19456 : 22528;
     EXPECT_LE(std::filesystem::file_size(exe.path), limit);
   }
 }

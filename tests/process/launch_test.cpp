@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Launching("MissingFile", "missing.exe", CouldNotRun("missing.exe")),
                       Launching("MissingFileInAFolder", "d\\missing.exe", CouldNotRun("d\\missing.exe")),
                       Launching("MissingFileWithBlanksInItsName", "no such file.exe",
-                                CouldNotRun("no such file.exe"))),
+                                CouldNotRun("no such file.exe")),
+                      // The name is looked for in the current folder only, never along the
+                      // search path where the system's own programs stand.
+                      Launching("ProgramOfTheSystemIsNotLookedFor", "notepad.exe", CouldNotRun("notepad.exe")),
+                      Launching("CommandOfTheSystemIsNotLookedFor", "cmd", CouldNotRun("cmd"))),
     CaseName);
 
 // Waits a bounded while (wine's command interpreter can be slow to start) for a file that

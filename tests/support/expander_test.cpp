@@ -57,8 +57,15 @@ RunResult ExpanderTest::RunIn(const std::filesystem::path& working_dir, const St
   return SharedRunner().Run(SfxPath(), working_dir, input);
 }
 
+RunResult ExpanderTest::RunProgram(const std::filesystem::path& program, const std::filesystem::path& working_dir,
+                                   const StandardInput& input) {
+  return SharedRunner().Run(program, working_dir, input);
+}
+
+std::string ExpanderTest::ExpanderCommand() const { return SharedRunner().Command(SfxPath()); }
+
 RunResult ExpanderTest::RunRedirected(const std::string& redirections, const StandardInput& input) {
-  return RunShell(SharedRunner().Command(SfxPath()) + " " + redirections, Dir(), input);
+  return RunShell(ExpanderCommand() + " " + redirections, Dir(), input);
 }
 
 void ExpanderTest::ExpectRun(const RunResult& result, const std::string& out, int exit_code) {

@@ -48,6 +48,11 @@ protected:
   RunResult Run(const StandardInput& input);
   // Runs sfx.exe with another folder (inside the test's folder) as its current directory.
   RunResult RunIn(const std::filesystem::path& working_dir, const StandardInput& input);
+  // Runs the program at `program`, a self-extracting file put elsewhere than sfx.exe.
+  static RunResult RunProgram(const std::filesystem::path& program, const std::filesystem::path& working_dir,
+                              const StandardInput& input);
+  // The shell command that runs sfx.exe, for a caller that starts it its own way.
+  std::string ExpanderCommand() const;
   // Runs sfx.exe in the folder with `redirections` (shell syntax, such as "1<file") applied
   // to its own streams, over those of a run with `input`.
   RunResult RunRedirected(const std::string& redirections, const StandardInput& input);
