@@ -43,9 +43,17 @@ std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encod
   } catch (const ToolError&) {
     stored.clear();
   }
-  for (const PlannedMember& member : members)
-    if (!member.input.folder && member.name == stored) return stored;
-  throw ToolError("--launch " + *options.launch + ": names no file in the archive");
+  const auto member = std::find_if(members.begin(), members.end(), [&](const PlannedMember& m) {
+    return !m.input.folder && m.name == stored;
+  });
+  if (member == members.end()) throw ToolError("--launch " + *options.launch + ": names no file in the archive");
+  // The Windows shell takes a name without an extension for a program to look for, by
+  // appending the extensions it runs.
+  const std::string_view leaf = std::string_view(stored).substr(stored.rfind('\\') + 1);
+  if (system == ExpanderSystem::Windows && leaf.find('.') == std::string_view::npos)
+    throw ToolError("--launch " + *options.launch +
+                    ": has no extension, so Windows would look for programs by that name instead");
+  return stored;
 }
 
 std::optional<std::string> PasswordOf(const CreateOptions& options) {

@@ -52,6 +52,7 @@ public:
 
   void Folder(const MemberEntry& member) override {
     Target(member, member.name.substr(0, member.name.size() - 2));
+    RefuseLinks(member, target_);
     if (checking_) return;
     MakeFolders(member, target_);
     ++folders;
@@ -60,6 +61,7 @@ public:
 
   ByteSink& BeginFile(const MemberEntry& member) override {
     Target(member, member.name);
+    RefuseLinks(member, target_.parent_path());
     const fs::path& target = target_;
     if (!checking_) {
       // Where nothing stands yet, the file is made under its own name, with no look first:
@@ -146,6 +148,25 @@ private:
         if (!absolute_target_.empty()) absolute_target_ /= part;
         part.clear();
       }
+    }
+  }
+
+  // A link (symbolic, or a junction) that stands on the way to `folder` under the target
+  // folder could lead the member out of it: refused as the names that could are. The
+  // target folder itself may be one. The member's own name may be a link too: the file
+  // replaces it, and is never written through it.
+  void RefuseLinks(const MemberEntry& member, const fs::path& folder) {
+    if (!folders_standing_.empty() && folder == folders_standing_) return; // made or found whole
+    fs::path at = options_.folder;
+    for (const fs::path& part : folder.lexically_relative(options_.folder)) {
+      if (part == ".") continue;
+      at /= part;
+      std::error_code ec;
+      const fs::file_status status = fs::symlink_status(at, ec);
+      if (fs::is_symlink(status))
+        Fail(member, "refused: the name passes through the link " + at.string() +
+                         ", which could lead outside the target folder");
+      if (!fs::is_directory(status)) return; // nothing below a missing folder or a file
     }
   }
 

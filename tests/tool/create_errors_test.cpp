@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "--launch tree/b.txt: names no file in the archive"},
         CreateFault{"LaunchNamesAFolder", nullptr, "tree --stub native --launch tree",
                     "--launch tree: names no file in the archive"},
+        CreateFault{"LaunchWithoutExtensionOnWindows", "setup", "tree --stub win.exe --launch tree/setup",
+                    "--launch tree/setup: has no extension"},
         CreateFault{"Unrepresentable", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "tree --stub native --name-encoding 1252",
                     "tree/\xE6\x97\xA5\xE6\x9C\xAC.txt: the name cannot be written in windows-1252"},
         CreateFault{"Colon", "a:b.txt", "tree --stub native", "tree/a:b.txt: the name holds ':'"},

@@ -361,6 +361,45 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeName{"FolderOfTwoSeparators", "a\\\\.", "ends with a folder separator"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
+// A link that stands on a member's way under the target folder is never written through:
+// the member is refused as a name that could lead outside it, before anything is written,
+// and nothing outside changes. The target folder itself may be a link.
+TEST_F(ReadingTest, ExtractRefusesANameThroughALink) {
+  fs::create_directories(dir.path() / "outside");
+  WriteFileBytes(dir.path() / "outside" / "keep.txt", "kept");
+  fs::create_directories(dir.path() / "out" / "d");
+  fs::create_directory_symlink("../outside", dir.path() / "out" / "legit");
+  fs::create_directory_symlink("../../outside", dir.path() / "out" / "d" / "legit");
+  fs::create_symlink("../nothing", dir.path() / "out" / "gone");
+  const std::string reason = ", which could lead outside the target folder\n";
+  const struct {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"legit\\hello.txt", "member legit\\hello.txt: refused: the name passes through the link out/legit" + reason},
+      {"d\\legit\\hello.txt",
+       "member d\\legit\\hello.txt: refused: the name passes through the link out/d/legit" + reason},
+      {"gone\\hello.txt", "member gone\\hello.txt: refused: the name passes through the link out/gone" + reason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandArchive plan;
+    plan.members = {{"first.txt", "first", {}}, {c.name, "escape", {}}};
+    Write(plan);
+    const RunResult outcome = Tool("extract in.exe -C out --overwrite");
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.err, "vorrin: in.exe: " + c.err);
+    EXPECT_EQ(FilesUnder(dir.path() / "outside"), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+    EXPECT_FALSE(fs::exists(dir.path() / "nothing"));
+  }
+  fs::create_directory_symlink("out", dir.path() / "here");
+  HandArchive plan;
+  plan.members = {{"d\\a.txt", "a", {}}};
+  Write(plan);
+  EXPECT_EQ(Tool("extract in.exe -C here -q").exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "d" / "a.txt"), "a");
+}
+
 // A code page that writes '.', '/', '\\' or ':' otherwise than ASCII would let a name that
 // passes the rules as stored name a parent folder once converted: such a code page is
 // refused as an argument, before anything is read or written.
