@@ -71,12 +71,12 @@ namespace {
 constexpr HighBytes kHighBytes = platform::kLineFeedEndsLine ? HighBytes::Utf8 : HighBytes::CodePage;
 } // namespace
 
-bool Console::EscapesArchiveText() {
+bool Console::AtConsole() {
   return OpenOutput() && out_.character_device;
 }
 
 void Console::WriteArchiveText(std::string_view text, LineEnds line_ends) {
-  if (!EscapesArchiveText()) {
+  if (!AtConsole()) {
     Write(text);
     return;
   }
@@ -135,6 +135,10 @@ void Console::SkipLine() {
   } while (c != kLineEnd && c != kEndOfInputMark);
   if (c == '\r' && Peek() == '\n') Consume('\n');
 }
+
+bool Console::HideTyping() { return OpenInput() && platform::HideTyping(in_.handle); }
+
+void Console::ShowTyping() { platform::EchoTyping(in_.handle); }
 
 void Console::WriteOutPending() {
   if (out_.open) WriteBuffer();

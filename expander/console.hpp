@@ -26,12 +26,12 @@ class Console {
 public:
   void Write(std::string_view text);
   void Write(char byte);
-  // Text taken from the archive: a name, the comment, the launch name. Where the platform
-  // asks for it, a terminal gets it with control characters escaped (a comment keeps its
-  // line ends); otherwise the bytes go out as they are.
+  // Text taken from the archive: a name, the comment, the launch name, a folder. A console
+  // or terminal gets it with control characters escaped (a comment keeps its line ends);
+  // a file or a pipe gets the bytes as they are.
   void WriteArchiveText(std::string_view text, LineEnds line_ends = LineEnds::Escape);
-  // Whether WriteArchiveText escapes on this output.
-  bool EscapesArchiveText();
+  // Whether the output is a console or terminal (a character device).
+  bool AtConsole();
   // CR LF, then Flush.
   void WriteLine();
   void Flush();
@@ -42,6 +42,10 @@ public:
   void ReadText(ByteString& text);
   // Discards input through the end of the current line.
   void SkipLine();
+  // While a password is typed: the echo of a console or terminal input off. True when it
+  // was on and is off now; ShowTyping turns it on again.
+  bool HideTyping();
+  void ShowTyping();
 
   // Writes out whatever output is still buffered; called once as the process ends.
   void WriteOutPending();

@@ -21,7 +21,7 @@ void ShowLengthRefusal(Console& console, bool smaller) {
 
 void ShowComment(Console& console, const ByteString& comment) {
   if (comment.empty()) return;
-  if (console.EscapesArchiveText()) {
+  if (console.AtConsole()) {
     console.WriteArchiveText(comment, LineEnds::Keep);
     console.WriteLine();
     return;
@@ -37,16 +37,23 @@ void ShowComment(Console& console, const ByteString& comment) {
 }
 
 bool AskPassword(Console& console, std::uint16_t check_word, ByteString& password) {
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  // Typed unseen at a console or terminal.
+  const bool hidden = console.HideTyping();
+  bool matched = false;
+  for (int attempt = 1; attempt <= 3 && !matched; ++attempt) {
     console.Write("Password : ");
     console.Flush();
     console.ReadText(password);
     console.SkipLine();
+    // The line end that the echo would have shown; to a file or a pipe the dialogue goes
+    // as it is.
+    if (hidden && console.AtConsole()) console.WriteLine();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.c_str());
     // An empty line cannot decipher anything, so it is refused like a wrong one.
-    if (!password.empty() && Crc16Umts(bytes, password.size()) == check_word) return true;
+    matched = !password.empty() && Crc16Umts(bytes, password.size()) == check_word;
   }
-  return false;
+  if (hidden) console.ShowTyping();
+  return matched;
 }
 
 bool AskOverwrite(Console& console, const ByteString& name) {

@@ -32,6 +32,13 @@ enum class HandleKind { CharacterDevice, Other, Unknown };
 // GetFileType: CharacterDevice for a console or terminal, Unknown when the system cannot tell.
 HandleKind KindOf(Handle handle);
 
+// For a password: stops a console's or a terminal's echo of what is typed on `input`. True
+// when it echoed and now does not; then EchoTyping gives the echo back, and so does an
+// interrupt, a hang-up or a termination request that ends the process meanwhile (POSIX; a
+// Windows console's own shell sets its modes again when it reads). False for other input.
+bool HideTyping(Handle input);
+void EchoTyping(Handle input);
+
 // --- Files -------------------------------------------------------------------------------
 // Paths are byte strings in the system's ANSI code page with '\' separators; the POSIX
 // backend maps '\' to '/'. Other processes may read and write every file we open.

@@ -24,6 +24,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveKeptAndEnd(int signal_number) {
   if (kept) unlink(kept_path);
+  posix::GiveBackEcho();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -18,4 +18,17 @@ HandleKind KindOf(Handle handle) {
   return HandleKind::Other;
 }
 
+bool HideTyping(Handle input) {
+  DWORD mode = 0;
+  const HANDLE console = win32::NativeHandleOf(input);
+  return GetConsoleMode(console, &mode) && (mode & ENABLE_ECHO_INPUT) != 0 &&
+         SetConsoleMode(console, mode & ~DWORD{ENABLE_ECHO_INPUT});
+}
+
+void EchoTyping(Handle input) {
+  DWORD mode = 0;
+  const HANDLE console = win32::NativeHandleOf(input);
+  if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_ECHO_INPUT);
+}
+
 } // namespace platform

@@ -6,29 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/process/extraction_case.hpp"
+#include "tests/support/console_drawing.hpp"
 #include "tests/support/files.hpp"
 
 namespace vorrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Wine's console host draws the program's text with its own cursor moves: a cursor hidden
-// and shown around each write, a line cleared, a blank drawn as a step right, CR before
-// each line end. Taken out, the program's text is left as the console shows it: a tab as
-// blanks to the next stop, and the bell sounded rather than written.
-std::string WithoutConsoleDrawing(const std::string& shown) {
-  std::string text = std::regex_replace(shown, std::regex("\x1b\\[\\?25[lh]|\x1b\\[K|\r(?=\r\n)"), "");
-  std::smatch step;
-  while (std::regex_search(text, step, std::regex("\x1b\\[([0-9]+)C")))
-    text.replace(static_cast<std::size_t>(step.position()), static_cast<std::size_t>(step.length()),
-                 std::string(std::stoul(step[1]), ' '));
-  return text;
-}
 
 class ArchiveTextAtAConsole : public ExpanderTest {
 protected:

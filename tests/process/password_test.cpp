@@ -4,6 +4,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "tests/support/archive_body.hpp"
 #include "tests/support/expander_test.hpp"
 #include "tests/support/expander_texts.hpp"
+#include "tests/support/files.hpp"
 
 namespace vorrin::test {
 namespace {
@@ -108,6 +110,58 @@ TEST_P(Password, IsAskedCheckedAndUsedAsTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(Tries, Password, ::testing::ValuesIn(PasswordCases()),
                          [](const auto& test) { return test.param.name; });
+
+// At a terminal or console whose echo is on, as a user's is, the password is typed unseen:
+// the run shows the line end the echo would have, and gives the echo back when it ends,
+// also when Ctrl+C ends it at the prompt.
+class PasswordAtATerminal : public ExpanderTest {
+protected:
+  void SetUp() override {
+    ExpanderTest::SetUp();
+    SfxPlan plan;
+    plan.password = kSecret;
+    plan.body = ArchiveBody().Member("a.txt", {1, 1, 1}, "a").bytes();
+    WriteSfx(plan);
+  }
+
+  // The exit code and the terminal's echo afterwards ("0 echo=on"), and what was shown.
+  std::pair<std::string, std::string> RunAtTerminal(const std::string& typed, const std::string& options = "") {
+    namespace fs = std::filesystem;
+    const fs::path wrapper = Dir() / "run.sh";
+    WriteFileBytes(wrapper, "#!/bin/sh\nexec " + ExpanderCommand() + "\n");
+    fs::permissions(wrapper, fs::perms::owner_all);
+    WriteFileBytes(Dir() / "typed", typed);
+    const std::string printed =
+        RunShell("python3 " + ShellQuote(fs::path(VORRIN_SOURCE_DIR) / "tests/support/pty_run.py") + " " +
+                     ShellQuote(wrapper) + " . typed shown 120 --echo " + options,
+                 Dir())
+            .out;
+    return {printed, ReadFileBytes(Dir() / "shown")};
+  }
+};
+
+// (A Windows console is not tested so: wine's console host passes no typed input from a
+// pseudo-terminal on to the program.)
+TEST_F(PasswordAtATerminal, IsTypedUnseen) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX terminal";
+  const auto [ended, shown] = RunAtTerminal("wrong\n" + kSecret + "\n");
+  EXPECT_EQ(ended, "0 echo=on\n");
+  EXPECT_EQ(shown, kBanner + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n" + ExpandingLine("a.txt"));
+}
+
+TEST_F(PasswordAtATerminal, ThreeWrongLinesGiveTheEchoBack) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX terminal";
+  const auto [ended, shown] = RunAtTerminal("a\nb\nc\n");
+  EXPECT_EQ(ended, "1 echo=on\n");
+  EXPECT_EQ(shown, kBanner + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n");
+}
+
+TEST_F(PasswordAtATerminal, InterruptAtThePromptGivesTheEchoBack) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX terminal";
+  const auto [ended, shown] = RunAtTerminal("", "--interrupt-at " + ShellQuote(kPasswordPrompt));
+  EXPECT_EQ(ended, "-2 echo=on\n"); // ended by SIGINT
+  EXPECT_EQ(shown, kBanner + kPasswordPrompt);
+}
 
 } // namespace
 } // namespace vorrin::test

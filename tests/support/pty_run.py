@@ -2,10 +2,17 @@
 """Runs a program on a pseudo-terminal, as a user at a terminal meets it.
 
 usage: pty_run.py PROGRAM WORKING_DIR INPUT_FILE OUTPUT_FILE TIMEOUT_SECONDS
+                  [--echo] [--interrupt-at TEXT]
 
 The terminal keeps its line discipline (a line reaches the program when LF is typed) but
 neither echoes what is typed nor changes what the program writes, so OUTPUT_FILE holds the
 program's bytes exactly. Prints the exit code; 124 when the program did not end in time.
+
+--echo: the terminal echoes what is typed, as a user's does, unless the program turns
+  that off; the exit code is then followed by " echo=on" or " echo=off", the terminal's
+  state once the program has ended.
+--interrupt-at TEXT: types Ctrl+C (the terminal's interrupt) once the program's output
+  ends with TEXT, instead of the input.
 """
 import os
 import pty
@@ -18,12 +25,18 @@ import time
 
 def main():
     program, working_dir, input_file, output_file, timeout = sys.argv[1:6]
+    options = sys.argv[6:]
+    echo = "--echo" in options
+    interrupt_at = None
+    if "--interrupt-at" in options:
+        interrupt_at = options[options.index("--interrupt-at") + 1].encode()
     typed = open(input_file, "rb").read()
     pid, terminal = pty.fork()
     if pid == 0:
         attributes = termios.tcgetattr(0)
         attributes[1] &= ~termios.OPOST  # output flags: bytes as written
-        attributes[3] &= ~termios.ECHO   # local flags: nothing typed shows
+        if not echo:
+            attributes[3] &= ~termios.ECHO  # local flags: nothing typed shows
         termios.tcsetattr(0, termios.TCSANOW, attributes)
         os.chdir(working_dir)
         os.execv(program, [program])
@@ -44,12 +57,19 @@ def main():
             break
         if not chunk:
             break
-        if not shown:  # the terminal is set up now: type ahead of the program, as a user can
+        if not shown and interrupt_at is None:
+            # The terminal is set up now: type ahead of the program, as a user can.
             os.write(terminal, typed)
         shown += chunk
+        if interrupt_at is not None and shown.endswith(interrupt_at):
+            os.write(terminal, b"\x03")
+            interrupt_at = None
     _, status = os.waitpid(pid, 0)
     open(output_file, "wb").write(shown)
-    print(os.waitstatus_to_exitcode(status))
+    state = ""
+    if echo:
+        state = " echo=on" if termios.tcgetattr(terminal)[3] & termios.ECHO else " echo=off"
+    print(f"{os.waitstatus_to_exitcode(status)}{state}")
 
 
 if __name__ == "__main__":
