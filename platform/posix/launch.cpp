@@ -1,5 +1,8 @@
-// Opening a file as the shell would: a program runs itself, anything else goes to the
-// desktop's opener (xdg-open). The start is detached (new session, double fork): nothing
+// Opening a file as the shell would: a program or a script is started here, in the current
+// folder, and anything else (a document) goes to the desktop's opener (xdg-open), which a
+// server may lack. The archive keeps no permission bits, so the file to start gets its
+// owner's run bit first; a shell script the system cannot execute by itself (no "#!"
+// line) runs under /bin/sh. The start is detached (new session, double fork): nothing
 // is waited for and no zombie is left. Only whether the start itself succeeded is known,
 // reported through a close-on-exec pipe: the exec that succeeds closes it silently, the
 // exec that fails writes its errno into it first.
@@ -97,6 +100,24 @@ int StartDetached(char* const argv[], bool search_path) {
   return got == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
+enum class LaunchKind { Program, ShellScript, Document };
+
+// A program: an executable file (ELF), a script that names its interpreter ("#!"), or
+// else a file its owner may run already, unless its name ends in ".sh": a shell script
+// without a "#!" line. Anything else is a document.
+LaunchKind KindOf(const char* path, const struct stat& status) {
+  char start[4] = {};
+  const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  if (descriptor != -1) {
+    [[maybe_unused]] const ssize_t got = read(descriptor, start, sizeof start);
+    close(descriptor);
+  }
+  if (std::memcmp(start, "\x7F" "ELF", 4) == 0 || std::memcmp(start, "#!", 2) == 0) return LaunchKind::Program;
+  const std::size_t length = std::strlen(path);
+  if (length > 3 && std::strcmp(path + length - 3, ".sh") == 0) return LaunchKind::ShellScript;
+  return (status.st_mode & S_IXUSR) != 0 ? LaunchKind::Program : LaunchKind::Document;
+}
+
 } // namespace
 
 std::int32_t ShellOpen(const char* file) {
@@ -105,18 +126,23 @@ std::int32_t ShellOpen(const char* file) {
   struct stat status;
   if (stat(native.c_str(), &status) == -1) return ShellValueOf(errno);
 
-  // execv takes a bare name from the current directory, never from PATH.
   char* path = const_cast<char*>(native.c_str());
-  if (S_ISREG(status.st_mode) && access(path, X_OK) == 0) {
-    char* const argv[] = {path, nullptr};
-    const int error = StartDetached(argv, false);
-    return error == 0 ? kStarted : ShellValueOf(error);
-  }
-  if (access(path, R_OK) == -1) return ShellValueOf(errno);
-
   // "./" keeps a relative name that starts with '-' from being read as an option.
   char argument[posix::kLongestPath + 3] = "./";
   std::strcpy(path[0] == '/' ? argument : argument + 2, path);
+
+  const LaunchKind kind = S_ISREG(status.st_mode) ? KindOf(path, status) : LaunchKind::Document;
+  if (kind != LaunchKind::Document) {
+    if ((status.st_mode & S_IXUSR) == 0 && chmod(path, (status.st_mode & 07777) | S_IXUSR) == -1)
+      return ShellValueOf(errno);
+    // execv takes a name from the current directory, never from PATH.
+    char shell[] = "/bin/sh";
+    char* const program[] = {path, nullptr};
+    char* const script[] = {shell, argument, nullptr};
+    const int error = StartDetached(kind == LaunchKind::Program ? program : script, false);
+    return error == 0 ? kStarted : ShellValueOf(error);
+  }
+  if (access(path, R_OK) == -1) return ShellValueOf(errno);
   char opener[] = "xdg-open";
   char* const argv[] = {opener, argument, nullptr};
   return StartDetached(argv, true) == 0 ? kStarted : kNoAssociation;

@@ -97,22 +97,27 @@ protected:
   }
 };
 
-// Natively the script stands ready in the folder, since a file the expander writes is no
-// program; under wine it comes out of the archive.
+// The script comes out of the archive (natively without a run bit, which the archive does
+// not keep) and is started in the folder.
 TEST_F(Launch, StartsAScriptAndDoesNotWaitForIt) {
   const Script script = MarkerScript(Runner(), "started");
-  ArchiveBody body;
-  std::string out;
-  if (Runner() == RunnerKind::Native) {
-    PutScript(script);
-    body.Member("a.txt", kTimes, "a");
-    out = ExpandingLine("a.txt");
-  } else {
-    body.Member(script.name, kTimes, script.contents);
-    out = ExpandingLine(script.name);
-  }
-  ExpectRun(RunLaunching(script.name, body, "\r\n"), kBanner + out, 0);
+  const ArchiveBody body = ArchiveBody().Member("bundle\\" + script.name, kTimes, script.contents);
+  ExpectRun(RunLaunching("bundle\\" + script.name, body, "\r\n"), kBanner + ExpandingLine("bundle\\" + script.name), 0);
   EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), MarkerLine(Runner(), "started"));
+}
+
+// A Linux bundle's shell script without a "#!" line runs under /bin/sh, where no desktop
+// opener is at hand.
+TEST_F(Launch, StartsAShellScriptWithoutItsFirstLine) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX shell script";
+  const ArchiveBody body = ArchiveBody().Member("bundle\\install.sh", kTimes, "echo installed > marker.txt\n");
+  SfxPlan plan;
+  plan.body = body.bytes();
+  plan.launch_name = "bundle\\install.sh";
+  WriteSfx(plan);
+  ExpectRun(RunShell("PATH=/nonexistent " + ShellQuote(SfxPath()), Dir(), "\r\n"),
+            kBanner + ExpandingLine("bundle\\install.sh"), 0);
+  EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), "installed\n");
 }
 
 // A script the archive replaces is started in its new form, still able to run; one the

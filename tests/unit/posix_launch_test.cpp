@@ -70,6 +70,33 @@ TEST_F(PosixLaunch, ProgramInAFolderIsNamedWithBackslashes) {
   EXPECT_EQ(test::AwaitFileLine("marker"), "sub/probe.sh\n");
 }
 
+// What comes out of an archive has no run bit: a program or a script is given its owner's
+// and started here; a shell script without a "#!" line runs under /bin/sh. Only documents
+// go to the opener, which a server lacks.
+TEST_F(PosixLaunch, ProgramOrScriptWithoutARunBitIsStarted) {
+  const OwnSearchPath search_path(dir_.path() / "empty");
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"with_interpreter", "#!/bin/sh\necho \"$0\" > marker\n"},
+      {"plain.sh", "echo \"$0\" > marker\n"},
+      {"sub\\plain.sh", "echo \"$0\" > marker\n"},
+  };
+  fs::create_directory("sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = c.name;
+    for (char& ch : path) ch = ch == '\\' ? '/' : ch;
+    fs::remove("marker");
+    test::WriteFileBytes(path, c.text);
+    ASSERT_EQ(platform::ShellOpen(c.name), 33);
+    // A script run under /bin/sh is named to it from the current folder.
+    EXPECT_EQ(test::AwaitFileLine("marker"), (path.ends_with(".sh") ? "./" : "") + path + "\n");
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+}
+
 TEST_F(PosixLaunch, ProgramThatCannotBeExecutedIsAFailure) {
   MakeExecutable("garbage", std::string("\x7F" "ELF not really", 15));
   MakeExecutable("no_interpreter.sh", "#!/nonexistent/shell\n");
