@@ -352,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeName{"DriveLetter", "c:evil.txt", kOutside},
                       UnsafeName{"LeadingBackslash", "\\evil.txt", "begins with a folder separator"},
                       UnsafeName{"LeadingSlash", "/evil.txt", "begins with a folder separator"},
+                      UnsafeName{"NetworkPath", "\\\\host\\share\\evil.txt", "begins with a folder separator"},
+                      UnsafeName{"DevicePath", "\\\\?\\C:\\evil.txt", "begins with a folder separator"},
                       UnsafeName{"DotsAndABlank", "a\\... \\evil.txt", kOutside},
                       UnsafeName{"TwoBackslashes", "a\\\\b.txt", "has two folder separators in a row"},
                       UnsafeName{"TwoSlashes", "a//b.txt", "has two folder separators in a row"},
