@@ -1,0 +1,49 @@
+// Finds the archive inside a self-extracting file, whatever program stands in front of it:
+// an offset where the signed 32-bit StoredTotalSize equals the file's length (or, in a
+// signed file, the length without the signature that follows the archive) and a sound
+// preamble follows, with blocks that fit the rest of the file (and, without a password,
+// a first block whose check holds). An offset named by the program's length record is
+// tried first.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "archive/archive_input.hpp"
+#include "container/preamble.hpp"
+
+namespace vorrin {
+
+struct ArchiveLocation {
+  std::int64_t offset = 0;       // where StoredTotalSize stands
+  std::int64_t blocks_start = 0; // the first byte after the preamble
+  // The end of the archive: the end of the file, or of a signed file the start of its
+  // signature (container/certificate_table.hpp).
+  std::int64_t content_end = 0;
+  Preamble preamble;
+};
+
+// Why no archive was found, for the front end to say.
+enum class ArchiveAbsence {
+  NotAtOffset,       // none at the offset the caller named
+  NotFound,          // none anywhere: not a self-extracting file of this format
+  CutShort,          // the program's own archive records more bytes than the file has
+  LongerThanArchive, // ... and fewer: something was appended after the archive
+};
+
+struct LocatedArchive {
+  std::optional<ArchiveLocation> location;
+  ArchiveAbsence absence = ArchiveAbsence::NotFound; // when there is no location
+  std::int32_t recorded_size = 0; // CutShort, LongerThanArchive: the size the archive records
+};
+
+// The archive at exactly this offset, if one is there.
+// `vouched`: the offset comes from a length record or the user, so the first block need
+// not be sound for the archive to be taken as found there.
+std::optional<ArchiveLocation> ArchiveAt(InputReader& file, std::int64_t offset, bool vouched);
+
+// `forced`: take only this offset. When one is found, the reader's content ends where the
+// archive does.
+LocatedArchive LocateArchive(InputReader& file, std::optional<std::int64_t> forced);
+
+} // namespace vorrin

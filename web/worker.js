@@ -1,0 +1,217 @@
+// The page's worker: reads the file the user chose through the WebAssembly module
+// (web/inspector.cpp, whose factory createInspector stands before this script), a slice
+// at a time, and tells the page what it finds. Saving builds a .zip (fflate) or a plain
+// file from the members' contents as they are decoded, as Blobs of a few megabytes each,
+// so the worker never holds a large member whole.
+import { Zip, ZipPassThrough } from 'fflate';
+
+/* global createInspector */
+
+const kBlobPiece = 8 << 20;
+const kMembersPerMessage = 500;
+const kReportEvery = 100; // milliseconds between progress reports
+
+let module = null;
+let file = null;
+const reader = new FileReaderSync();
+
+// What the module's host calls do during the call at hand.
+const quiet = { member() {}, data() {}, endFile() {}, progress() {}, problem() {} };
+let handlers = quiet;
+
+const host = {
+  read(position, count) {
+    try {
+      return new Uint8Array(reader.readAsArrayBuffer(file.slice(position, position + count)));
+    } catch {
+      return null;
+    }
+  },
+  found(archive) { post({ type: 'found', archive }); },
+  absent(absence) { post({ type: 'absent', absence }); },
+  member(member) { handlers.member(member); },
+  data(bytes) { handlers.data(bytes); },
+  endFile(index) { handlers.endFile(index); },
+  progress(done, total, plain) { handlers.progress(done, total, plain); },
+  problem(problem) { handlers.problem(problem); },
+};
+
+function post(message, transfer) { self.postMessage(message, transfer || []); }
+
+// Bytes handed to the module for the length of one call.
+function withBytes(bytes, use) {
+  const at = module._vorrin_alloc(bytes.length);
+  try {
+    module.HEAPU8.set(bytes, at);
+    return use(at, bytes.length);
+  } finally {
+    module._vorrin_free(at);
+  }
+}
+
+// Progress at most every kReportEvery milliseconds, and the last one always.
+function progressReporter() {
+  let last = 0;
+  return (done, total, plain) => {
+    const now = performance.now();
+    if (now - last < kReportEvery && done < total) return;
+    last = now;
+    post({ type: 'progress', done, total, plain });
+  };
+}
+
+// Pieces of output gathered into Blobs of kBlobPiece bytes, whose memory the browser keeps
+// outside the worker.
+class BlobGatherer {
+  constructor() { this.blobs = []; this.pieces = []; this.held = 0; }
+  add(bytes) {
+    this.pieces.push(bytes);
+    this.held += bytes.length;
+    if (this.held >= kBlobPiece) this.flush();
+  }
+  flush() {
+    if (this.pieces.length) this.blobs.push(new Blob(this.pieces));
+    this.pieces = [];
+    this.held = 0;
+  }
+  blob(type) {
+    this.flush();
+    return new Blob(this.blobs, { type });
+  }
+}
+
+// The walk of the whole archive that lists and tests it: the members go to the page in
+// batches as they are read.
+function walk() {
+  let batch = [];
+  let problem = null;
+  handlers = {
+    ...quiet,
+    member(member) {
+      batch.push(member);
+      if (batch.length >= kMembersPerMessage) {
+        post({ type: 'members', members: batch });
+        batch = [];
+      }
+    },
+    progress: progressReporter(),
+    problem(p) { problem = p; },
+  };
+  const result = module._vorrin_walk(0, 0, 0xFFFFFFFF);
+  if (batch.length) post({ type: 'members', members: batch });
+  handlers = quiet;
+  post({ type: 'walked', ok: result === 0, problem });
+}
+
+const kNtfsTimes = 0x000A;
+
+// The NTFS extra field: the three times as Windows file times, exact to 100 ns.
+function ntfsField(times) {
+  const field = new Uint8Array(32);
+  const view = new DataView(field.buffer);
+  view.setUint16(4, 1, true); // attribute 1: the times
+  view.setUint16(6, 24, true);
+  view.setBigUint64(8, times[2], true); // last write
+  view.setBigUint64(16, times[1], true); // last access
+  view.setBigUint64(24, times[0], true); // creation
+  return field;
+}
+
+const kFileTimeOf1970 = 116444736000000000n;
+const kEarliestDos = Date.UTC(1980, 0, 1, 12);
+const kLatestDos = Date.UTC(2099, 11, 31);
+
+// The last-write time for the entry's own field, which holds 1980 to 2099 to 2 seconds.
+function dosTime(fileTime) {
+  const ms = Number((fileTime - kFileTimeOf1970) / 10000n);
+  return new Date(Math.min(Math.max(ms, kEarliestDos), kLatestDos));
+}
+
+// Saves the members marked in `chosen` (one byte per member): one member's contents as a
+// file, or any number of them, folders too, as a .zip with `paths` as their names.
+function save({ chosen, paths, asZip, last }) {
+  const out = new BlobGatherer();
+  let problem = null;
+  let zip = null;
+  let entry = null;
+  let failed = null;
+  if (asZip) {
+    zip = new Zip((error, chunk) => {
+      if (error) failed = error;
+      else out.add(chunk);
+    });
+  }
+  handlers = {
+    ...quiet,
+    member(member) {
+      if (!chosen[member.index] || !zip) return;
+      const path = paths[member.index];
+      entry = new ZipPassThrough(member.folder ? path + '/' : path);
+      entry.mtime = dosTime(member.times[2]);
+      entry.extra = { [kNtfsTimes]: ntfsField(member.times) };
+      zip.add(entry);
+      if (member.folder) {
+        entry.push(new Uint8Array(0), true);
+        entry = null;
+      }
+    },
+    data(bytes) {
+      if (entry) entry.push(bytes, false);
+      else if (!zip) out.add(bytes);
+    },
+    endFile() {
+      if (entry) entry.push(new Uint8Array(0), true);
+      entry = null;
+    },
+    progress: progressReporter(),
+    problem(p) { problem = p; },
+  };
+  const result = withBytes(chosen, (at, count) => module._vorrin_walk(at, count, last));
+  handlers = quiet;
+  if (result === 1) {
+    post({ type: 'saved', problem });
+    return;
+  }
+  if (zip) zip.end();
+  if (failed) {
+    post({ type: 'saved', failure: String(failed.message || failed) });
+    return;
+  }
+  post({ type: 'saved', blob: out.blob(asZip ? 'application/zip' : 'application/octet-stream') });
+}
+
+self.onmessage = async (event) => {
+  const message = event.data;
+  try {
+    switch (message.type) {
+    case 'start':
+      module = await createInspector({ host });
+      post({ type: 'ready' });
+      break;
+    case 'open':
+      file = message.file;
+      module._vorrin_open(file.size);
+      break;
+    case 'password': {
+      let accepted = -1;
+      message.candidates.forEach((bytes, i) => {
+        if (accepted < 0 && withBytes(bytes, (at, count) => module._vorrin_use_password(at, count))) accepted = i;
+      });
+      post({ type: 'password', accepted });
+      break;
+    }
+    case 'walk':
+      walk();
+      break;
+    case 'save':
+      save(message);
+      break;
+    case 'name-faults':
+      post({ type: 'name-faults', faults: message.names.map((bytes) => withBytes(bytes, (at, n) => module._vorrin_name_fault(at, n))) });
+      break;
+    }
+  } catch (error) {
+    handlers = quiet;
+    post({ type: 'failed', what: message.type, message: String(error && error.message || error) });
+  }
+};
