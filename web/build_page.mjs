@@ -1,6 +1,6 @@
 // Puts the page together as one file: page.html with its style, its script (page.js and
 // text.js), and the worker's script (the WebAssembly module's loader with the module in
-// it, then worker.js with the zip library) inlined. The policy at its head allows exactly
+// it, the file it warms up on, then worker.js with the zip library) inlined. The policy at its head allows exactly
 // these, by their hashes.
 //   node build_page.mjs INSPECTOR_JS OUTPUT_HTML
 import { createHash } from 'node:crypto';
@@ -42,7 +42,9 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 
 const style = readFileSync(join(here, 'page.css'), 'utf8');
 const script = inScript(await bundle('page.js'), 'the page script');
-const worker = inScript(`${readFileSync(moduleLoader, 'utf8')}\n${await bundle('worker.js')}`, 'the worker script');
+const warmUp = readFileSync(join(here, 'warm_up.sfx')).toString('base64');
+const worker = inScript(`${readFileSync(moduleLoader, 'utf8')}\nconst kWarmUpFile = '${warmUp}';\n${await bundle('worker.js')}`,
+                        'the worker script');
 const policy = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,

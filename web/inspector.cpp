@@ -43,8 +43,8 @@ void vorrin_host_problem(std::int32_t kind, std::int32_t fault, double block, st
 namespace vorrin {
 namespace {
 
-// The file as the browser hands it over, read in slices of 1 MiB: the worker never holds
-// more of it than that.
+// The file as the browser hands it over, read in slices of 4 MiB: the worker never holds
+// more of it than that, and each read costs the browser a hand-over between processes.
 class BrowserFile final : public ArchiveInput {
 public:
   explicit BrowserFile(std::int64_t length) : length_(length) {}
@@ -68,7 +68,7 @@ public:
   }
 
 private:
-  static constexpr std::int64_t kSlice = std::int64_t{1} << 20;
+  static constexpr std::int64_t kSlice = std::int64_t{1} << 22;
 
   bool Fill(std::int64_t position) {
     const std::int64_t n = std::min(kSlice, length_ - position);

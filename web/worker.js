@@ -5,7 +5,7 @@
 // so the worker never holds a large member whole.
 import { Zip, ZipPassThrough } from 'fflate';
 
-/* global createInspector */
+/* global createInspector, kWarmUpFile */
 
 const kBlobPiece = 8 << 20;
 const kMembersPerMessage = 500;
@@ -16,7 +16,7 @@ let file = null;
 const reader = new FileReaderSync();
 
 // What the module's host calls do during the call at hand.
-const quiet = { member() {}, data() {}, endFile() {}, progress() {}, problem() {} };
+const quiet = { found() {}, absent() {}, member() {}, data() {}, endFile() {}, progress() {}, problem() {} };
 let handlers = quiet;
 
 const host = {
@@ -27,8 +27,8 @@ const host = {
       return null;
     }
   },
-  found(archive) { post({ type: 'found', archive }); },
-  absent(absence) { post({ type: 'absent', absence }); },
+  found(archive) { handlers.found(archive); },
+  absent(absence) { handlers.absent(absence); },
   member(member) { handlers.member(member); },
   data(bytes) { handlers.data(bytes); },
   endFile(index) { handlers.endFile(index); },
@@ -180,17 +180,38 @@ function save({ chosen, paths, asZip, last }) {
   post({ type: 'saved', blob: out.blob(asZip ? 'application/zip' : 'application/octet-stream') });
 }
 
+// The browser first runs new code unoptimised and compiles what runs often for speed as
+// it goes: reading a small file over and over at the start has the decoding code
+// compiled for speed before the user's file comes.
+const kWarmUpRounds = 40;
+function warmUp() {
+  const bytes = Uint8Array.from(atob(kWarmUpFile), (c) => c.charCodeAt(0));
+  file = new Blob([bytes]);
+  for (let i = 0; i < kWarmUpRounds; ++i) {
+    module._vorrin_open(file.size);
+    module._vorrin_walk(0, 0, 0xFFFFFFFF);
+  }
+  file = null;
+}
+
+// What opening the user's file finds goes to the page.
+const opening = { ...quiet, found(archive) { post({ type: 'found', archive }); },
+                  absent(absence) { post({ type: 'absent', absence }); } };
+
 self.onmessage = async (event) => {
   const message = event.data;
   try {
     switch (message.type) {
     case 'start':
       module = await createInspector({ host });
+      warmUp();
       post({ type: 'ready' });
       break;
     case 'open':
       file = message.file;
+      handlers = opening;
       module._vorrin_open(file.size);
+      handlers = quiet;
       break;
     case 'password': {
       let accepted = -1;
