@@ -1,0 +1,176 @@
+// What the page's tests share: the built tool run as a user runs it, one headless Chromium
+// for all of them, the page opened on a file, and what it shows read back from the DOM.
+//   VORRIN_TOOL   the archive tool (default build/native/vorrin)
+//   VORRIN_PAGE   the page (default build/web/vorrin-inspect.html)
+//   CHROMIUM      the browser (default /usr/bin/chromium)
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, statSync, existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const source = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const tool = process.env.VORRIN_TOOL || join(source, 'build', 'native', 'vorrin');
+export const pagePath = process.env.VORRIN_PAGE || join(source, 'build', 'web', 'vorrin-inspect.html');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const require = createRequire(join(source, 'web', 'package.json'));
+const puppeteer = (await import(pathToFileURL(require.resolve('puppeteer-core')).href)).default;
+
+export function scratch(name) { return mkdtempSync(join(tmpdir(), `vorrin-web-${name}-`)); }
+
+// The tool's exit code, standard output and standard error.
+export function run(args, options = {}) {
+  const result = spawnSync(tool, args, { encoding: 'utf8', env: { ...process.env, TZ: 'UTC', LC_ALL: 'C.UTF-8' }, ...options });
+  return { code: result.status, out: result.stdout, err: result.stderr };
+}
+
+// `vorrin create` run in `folder`, so that the inputs' names are stored as given there.
+export function make(folder, args) {
+  const result = run(['create', ...args, '-q'], { cwd: folder });
+  if (result.code !== 0) throw new Error(`vorrin create ${args.join(' ')}: ${result.err}`);
+}
+
+export function listing(file, ...more) {
+  const result = run(['list', '--json', file, ...more]);
+  if (result.code !== 0) throw new Error(`vorrin list ${file}: ${result.err}`);
+  return JSON.parse(result.out);
+}
+
+// What `vorrin test` says of the file, without the file's name before it.
+export function testVerdict(file, ...more) {
+  const result = run(['test', file, ...more]);
+  const text = result.code === 0 ? result.out.trim() : result.err.trim().split('\n').pop();
+  const prefix = result.code === 0 ? `${file}: ` : `vorrin: ${file}: `;
+  return { code: result.code, text: text.startsWith(prefix) ? text.slice(prefix.length) : text };
+}
+
+export function sh(command, args, options = {}) { return execFileSync(command, args, { encoding: 'utf8', ...options }); }
+
+export class Browser {
+  static async start() {
+    const self = new Browser();
+    self.profile = scratch('profile');
+    self.browser = await puppeteer.launch({
+      executablePath: chromium, headless: true, userDataDir: self.profile,
+      env: { ...process.env, TZ: 'UTC' },
+      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', '--disable-default-apps'],
+    });
+    return self;
+  }
+
+  async close() { await this.browser.close(); }
+
+  // A fresh page with the file chosen in it; resolves once the page has a verdict or asks
+  // for a password. Every request the page made is kept in `requests`, every breach of its
+  // policy in `violations`, every error of its script in `errors`.
+  async open(file) {
+    const page = await this.browser.newPage();
+    const view = new PageView(page);
+    page.on('request', (request) => view.requests.push(request.url()));
+    page.on('pageerror', (error) => view.errors.push(error.message));
+    page.on('console', (message) => { if (message.type() === 'error') view.errors.push(message.text()); });
+    view.downloads = scratch('downloads');
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: view.downloads, eventsEnabled: true });
+    session.on('Browser.downloadProgress', (event) => { if (event.state === 'completed') view.completed.push(event.guid); });
+    await page.evaluateOnNewDocument(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
+    });
+    await page.goto(pathToFileURL(pagePath).href);
+    if (file) await view.choose(file);
+    return view;
+  }
+}
+
+export class PageView {
+  constructor(page) {
+    this.page = page;
+    this.requests = [];
+    this.errors = [];
+    this.completed = [];
+  }
+
+  async close() { await this.page.close(); }
+
+  async choose(file) {
+    const input = await this.page.$('#file');
+    await input.uploadFile(file);
+    await this.settled();
+  }
+
+  // A verdict shown, or the password asked for.
+  async settled() {
+    await this.page.waitForFunction(() => document.getElementById('verdict').dataset.done === 'yes' ||
+                                          !document.getElementById('password-form').hidden, { timeout: 60000 });
+  }
+
+  async verdict() { return this.page.$eval('#verdict', (e) => e.textContent); }
+  async text(selector) { return this.page.$eval(selector, (e) => e.textContent); }
+  async asksPassword() { return this.page.$eval('#password-form', (e) => !e.hidden); }
+
+  async givePassword(password) {
+    await this.page.$eval('#password', (e) => { e.value = ''; });
+    await this.page.type('#password', password);
+    await this.page.click('#password-form button');
+    await this.page.waitForFunction(() => document.getElementById('verdict').dataset.done === 'yes' ||
+                                          document.getElementById('password-message').textContent !== '', { timeout: 60000 });
+  }
+
+  // The facts shown, term to text.
+  async facts() {
+    return this.page.$$eval('#facts > div', (rows) => Object.fromEntries(rows.map((r) => [r.querySelector('dt').textContent, r.querySelector('dd').textContent])));
+  }
+
+  // The rows as shown, each with its name, size and the three times exact (last write,
+  // creation, last access), in the order shown.
+  async rows() {
+    return this.page.$$eval('#rows tr', (rows) => rows.map((r) => ({
+      name: r.querySelector('.name').textContent,
+      size: r.querySelector('.size').textContent,
+      times: [...r.querySelectorAll('time')].map((t) => t.dateTime),
+      shownTimes: [...r.querySelectorAll('time')].map((t) => t.textContent),
+      hidden: r.hidden,
+    })));
+  }
+
+  async warnings() { return this.page.$$eval('#warnings li', (items) => items.map((i) => i.textContent)); }
+
+  async chooseCodePage(codePage) { await this.page.select('#code-page', codePage); }
+
+  // Clicks and waits for the download it starts; the path of the file saved.
+  async download(click) {
+    const before = this.completed.length;
+    await click();
+    await this.page.waitForFunction(() => true);
+    const deadline = Date.now() + 120000;
+    while (this.completed.length === before) {
+      if (Date.now() > deadline) throw new Error('no download came');
+      const status = await this.text('#save-status');
+      if (status.includes('Not saved') || status.includes('refused')) throw new Error(status);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const files = readdirSync(this.downloads).filter((f) => !f.endsWith('.crdownload'));
+    files.sort((a, b) => statSync(join(this.downloads, b)).mtimeMs - statSync(join(this.downloads, a)).mtimeMs);
+    return join(this.downloads, files[0]);
+  }
+
+  async saveMember(index) {
+    return this.download(() => this.page.$$eval('#rows tr', (rows, i) => rows[i].querySelector('button.save-one').click(), index));
+  }
+
+  async saveAll() { return this.download(() => this.page.click('#save-all')); }
+
+  // The requests that left the page: anything but the page itself and what it made (blob:, data:).
+  outgoing() {
+    const self = pathToFileURL(pagePath).href;
+    return this.requests.filter((url) => url !== self && !url.startsWith('blob:') && !url.startsWith('data:'));
+  }
+
+  async violations() { return this.page.evaluate(() => window.violations); }
+}
+
+export { existsSync, join };

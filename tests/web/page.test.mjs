@@ -1,0 +1,366 @@
+// The page in a real browser, on a table of self-extracting files made by the tool: what it
+// says of each file, its listing and its test verdict must equal `vorrin list --json` and
+// `vorrin test`, and what it saves must equal what `vorrin extract` writes. Hostile names
+// must stay text, and nothing may leave the page. One browser serves every test.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { Browser, join, listing, make, run, scratch, sh, testVerdict } from './harness.mjs';
+
+let browser;
+let work;
+
+// A tree with files, folders (one empty), an empty file, a larger file and old and odd times.
+function makeTree(root, names = {}) {
+  mkdirSync(join(root, 'docs', 'old'), { recursive: true });
+  mkdirSync(join(root, 'empty'), { recursive: true });
+  writeFileSync(join(root, 'readme.txt'), 'Read me first.\r\n'.repeat(50));
+  writeFileSync(join(root, 'docs', 'guide.txt'), Array.from({ length: 5000 }, (_, i) => `line ${i} of the guide`).join('\n'));
+  writeFileSync(join(root, 'docs', 'old', 'nothing.txt'), '');
+  const noise = Buffer.alloc(200000);
+  for (let i = 0; i < noise.length; ++i) noise[i] = (i * 2654435761) >>> 24;
+  writeFileSync(join(root, 'docs', 'noise.bin'), noise);
+  utimesSync(join(root, 'docs', 'guide.txt'), new Date('1999-12-31T23:59:58.5Z'), new Date('1985-06-15T10:20:30.25Z'));
+  for (const [name, contents] of Object.entries(names)) writeFileSync(join(root, name), contents);
+}
+
+// The listing shown must be the tool's: names, sizes and the three times to 100 ns.
+async function assertListingMatches(view, file, codePageArgs = []) {
+  const expected = listing(file, ...codePageArgs);
+  const rows = await view.rows();
+  assert.equal(rows.length, expected.members.length, 'one row per member');
+  rows.forEach((row, i) => {
+    const m = expected.members[i];
+    assert.equal(row.name, m.name, `name of member ${i}`);
+    if (m.folder) {
+      assert.equal(row.size, '');
+      assert.deepEqual(row.times, []);
+    } else {
+      assert.equal(row.size, String(m.size), `size of ${m.name}`);
+      assert.deepEqual(row.times, [m.last_write, m.creation, m.last_access], `times of ${m.name}`);
+      assert.equal(row.shownTimes[0], m.last_write.slice(0, 19).replace('T', ' '), `time shown for ${m.name}`);
+    }
+  });
+  return expected;
+}
+
+async function assertVerdictMatches(view, file, ...more) {
+  const expected = testVerdict(file, ...more);
+  const shown = await view.verdict();
+  if (expected.code === 0) assert.equal(shown, expected.text);
+  else assert.ok(shown === expected.text || shown.endsWith(`: ${expected.text}`), `page: ${shown}\ntool: ${expected.text}`);
+  return expected;
+}
+
+function assertNothingLeft(view) {
+  assert.deepEqual(view.outgoing(), [], 'requests that left the page');
+  assert.deepEqual(view.errors, [], 'errors of the page');
+}
+
+// `vorrin extract` of the whole archive into a new folder.
+function extracted(file, ...more) {
+  const folder = scratch('extract');
+  const result = run(['extract', file, '-C', folder, '-q', ...more]);
+  assert.equal(result.code, 0, result.err);
+  return folder;
+}
+
+// The entries of a .zip as Python's zipfile reads them: name, contents, and the NTFS
+// extra field's three times (last write, last access, creation) as the tool writes times.
+function zipEntries(path) {
+  const script = `
+import json, sys, zipfile, struct, base64, datetime
+def iso(ticks):
+    moment = datetime.datetime(1601, 1, 1) + datetime.timedelta(seconds=ticks // 10**7)
+    return moment.strftime('%Y-%m-%dT%H:%M:%S') + '.%07dZ' % (ticks % 10**7)
+out = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    for info in z.infolist():
+        times = None
+        extra = info.extra
+        i = 0
+        while i + 4 <= len(extra):
+            tag, size = struct.unpack_from('<HH', extra, i)
+            if tag == 10:
+                times = [iso(t) for t in struct.unpack_from('<QQQ', extra, i + 12)]
+            i += 4 + size
+        out.append({'name': info.filename, 'data': base64.b64encode(z.read(info)).decode(), 'times': times,
+                     'date_time': list(info.date_time), 'utf8': bool(info.flag_bits & 0x800)})
+print(json.dumps(out))`;
+  return JSON.parse(sh('python3', ['-c', script, path]));
+}
+
+before(async () => {
+  work = scratch('files');
+  browser = await Browser.start();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+});
+
+describe('the three expanders', () => {
+  for (const stub of ['win32', 'win64', 'native']) {
+    test(`${stub}: facts, listing, verdict, one member saved and all as .zip`, async () => {
+      const root = join(work, `tree-${stub}`);
+      makeTree(root);
+      const file = join(work, `${stub}.sfx`);
+      make(work, [file, `tree-${stub}`, '--stub', stub, '--comment', 'Example 1.0\r\nSecond line', '--launch', `tree-${stub}/readme.txt`]);
+      const view = await browser.open(file);
+      const facts = await view.facts();
+      assert.equal(facts['What it is'], 'A self-extracting file of this system');
+      assert.equal(facts.Program, { win32: 'Windows expander, 32-bit (x86)', win64: 'Windows expander, 64-bit (x86-64)',
+                                    native: 'Linux expander (ELF)' }[stub]);
+      const expected = await assertListingMatches(view, file);
+      assert.equal(facts.Archive, `starts at byte ${expected.offset.toLocaleString('en-US')} of ${expected.size.toLocaleString('en-US')}`);
+      assert.equal(facts.Password, 'No');
+      assert.equal(facts.Signature, 'None');
+      assert.equal(facts.Comment, 'Example 1.0\nSecond line');
+      assert.equal(facts['Runs after extracting'], expected.launch);
+      assert.equal(await view.text('#launch-name'), expected.launch);
+      await assertVerdictMatches(view, file);
+
+      const folder = extracted(file);
+      const guide = expected.members.findIndex((m) => m.name.endsWith('guide.txt'));
+      const saved = await view.saveMember(guide);
+      assert.deepEqual(readFileSync(saved), readFileSync(join(folder, `tree-${stub}`, 'docs', 'guide.txt')));
+
+      const entries = zipEntries(await view.saveAll());
+      assert.equal(entries.length, expected.members.length);
+      entries.forEach((entry, i) => {
+        const m = expected.members[i];
+        assert.equal(entry.name, m.name.replace(/\\/g, '/'));
+        assert.ok(entry.utf8 || /^[\x20-\x7e]*$/.test(entry.name));
+        if (m.folder) return;
+        assert.deepEqual(Buffer.from(entry.data, 'base64'), readFileSync(join(folder, ...m.name.split('\\'))), m.name);
+        assert.deepEqual(entry.times, [m.last_write, m.last_access, m.creation], `times of ${m.name}`);
+      });
+      assertNothingLeft(view);
+      await view.close();
+    });
+  }
+});
+
+describe('passwords', () => {
+  test('a protected archive is listed only with its password, and a wrong one is told', async () => {
+    const root = join(work, 'tree-password');
+    makeTree(root);
+    const file = join(work, 'password.sfx');
+    writeFileSync(join(work, 'password.txt'), 'open sesame\n');
+    make(work, [file, 'tree-password', '--password-file', join(work, 'password.txt')]);
+    const view = await browser.open(file);
+    assert.ok(await view.asksPassword());
+    assert.equal((await view.facts()).Password, 'Yes');
+    assert.deepEqual(await view.rows(), []);
+    writeFileSync(join(work, 'wrong.txt'), 'open sesame!\n');
+    assert.equal(testVerdict(file, '--password-file', join(work, 'wrong.txt')).text, 'wrong password');
+    await view.givePassword('open sesame!');
+    assert.match(await view.text('#password-message'), /^Wrong password/);
+    assert.deepEqual(await view.rows(), []);
+    await view.givePassword('open sesame');
+    await view.settled();
+    await assertListingMatches(view, file, ['--password-file', join(work, 'password.txt')]);
+    await assertVerdictMatches(view, file, '--password-file', join(work, 'password.txt'));
+    const folder = extracted(file, '--password-file', join(work, 'password.txt'));
+    const saved = await view.saveMember(2);
+    const expected = listing(file, '--password-file', join(work, 'password.txt'));
+    assert.deepEqual(readFileSync(saved), readFileSync(join(folder, ...expected.members[2].name.split('\\'))));
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
+describe('signed files', () => {
+  test('a signed file says it carries a signature that the page does not check', async () => {
+    const root = join(work, 'tree-signed');
+    makeTree(root);
+    const file = join(work, 'unsigned.exe');
+    make(work, [file, 'tree-signed', '--stub', 'win64']);
+    const keys = scratch('signer');
+    sh('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', '/CN=Vorrin test signer',
+                   '-keyout', join(keys, 'key.pem'), '-out', join(keys, 'cert.pem')], { stdio: 'ignore' });
+    const signed = join(work, 'signed.exe');
+    sh('osslsigncode', ['sign', '-certs', join(keys, 'cert.pem'), '-key', join(keys, 'key.pem'), '-n', 'Vorrin test',
+                        '-in', file, '-out', signed], { stdio: 'ignore' });
+    const view = await browser.open(signed);
+    assert.match((await view.facts()).Signature, /^Yes.*not verified/);
+    const expected = await assertListingMatches(view, signed);
+    assert.equal(expected.signed, true);
+    await assertVerdictMatches(view, signed);
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
+describe('names in code pages', () => {
+  test('windows-1252 names behind a Windows expander read as the tool reads them', async () => {
+    const root = join(work, 'tree-1252');
+    makeTree(root, { 'café crème.txt': 'coffee', 'Ærøskøbing naïve ½.txt': 'island' });
+    const file = join(work, 'cp1252.sfx');
+    make(work, [file, 'tree-1252']);
+    const view = await browser.open(file);
+    const expected = await assertListingMatches(view, file);
+    assert.ok(expected.members.some((m) => m.name.includes('café crème.txt')));
+    assert.deepEqual(await view.warnings(), []);
+    const entries = zipEntries(await view.saveAll());
+    assert.ok(entries.some((e) => e.name.endsWith('/Ærøskøbing naïve ½.txt') && e.utf8));
+    assertNothingLeft(view);
+    await view.close();
+  });
+
+  test('cp932 names: the default code page doubts them as the tool does, and shift_jis reads them', async () => {
+    const root = join(work, 'tree-932');
+    makeTree(root, { '日本語.txt': 'nihongo', 'メモ、一覧.txt': 'memo' });
+    const file = join(work, 'cp932.sfx');
+    make(work, [file, 'tree-932', '--name-encoding', '932']);
+    const view = await browser.open(file);
+    const rows = await view.rows();
+    const plain = listing(file);
+    const doubted = run(['list', file]).err.split('\n').filter((l) => l.includes('warning'));
+    const warnings = await view.warnings();
+    assert.equal(warnings.length, doubted.length, `page: ${warnings.join('\n')}\ntool: ${doubted.join('\n')}`);
+    assert.ok(warnings.length >= 1);
+    assert.ok(warnings.every((w) => w.includes('is not valid windows-1252')));
+    rows.forEach((row, i) => {
+      const valid = !row.name.includes('\\x');
+      if (valid) assert.equal(row.name, plain.members[i].name);
+    });
+    await view.chooseCodePage('shift_jis');
+    const expected = await assertListingMatches(view, file, ['--name-encoding', '932']);
+    assert.ok(expected.members.some((m) => m.name.endsWith('メモ、一覧.txt')));
+    assert.deepEqual(await view.warnings(), []);
+    assertNothingLeft(view);
+    await view.close();
+  });
+
+  test('UTF-8 names behind a Windows expander get the tool\'s warning', async () => {
+    const root = join(work, 'tree-utf8');
+    makeTree(root, { 'Ελληνικά.txt': 'greek' });
+    const file = join(work, 'utf8-windows.sfx');
+    make(work, [file, 'tree-utf8', '--name-encoding', 'UTF-8']);
+    const view = await browser.open(file);
+    const warnings = await view.warnings();
+    const doubted = run(['list', file]).err.split('\n').filter((l) => l.includes('warning'));
+    assert.equal(warnings.length, doubted.length);
+    assert.match(warnings[0], /reads as UTF-8 \(.*Ελληνικά\.txt\)/);
+    await view.chooseCodePage('UTF-8');
+    await assertListingMatches(view, file, ['--name-encoding', 'UTF-8']);
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
+describe('damaged, cut and foreign files', () => {
+  function damaged(name, change) {
+    const root = join(work, `tree-${name}`);
+    makeTree(root);
+    const file = join(work, `${name}.sfx`);
+    make(work, [file, `tree-${name}`]);
+    change(file);
+    return file;
+  }
+
+  test('a damaged block is named with its member exactly as vorrin test names it', async () => {
+    const file = damaged('damaged', (path) => {
+      const { offset } = listing(path);
+      const bytes = readFileSync(path);
+      bytes[offset + Math.floor((bytes.length - offset) * 0.6)] ^= 0x40;
+      writeFileSync(path, bytes);
+    });
+    const view = await browser.open(file);
+    const tool = testVerdict(file);
+    assert.equal(tool.code, 1);
+    assert.match(tool.text, /^block \d+ is damaged \(member .+\)$/);
+    assert.equal(await view.verdict(), tool.text);
+    assertNothingLeft(view);
+    await view.close();
+  });
+
+  test('a file cut short', async () => {
+    const file = damaged('cut', (path) => truncateSync(path, readFileSync(path).length - 5000));
+    const view = await browser.open(file);
+    const tool = await assertVerdictMatches(view, file);
+    assert.match(tool.text, /cut short/);
+    assert.match(await view.verdict(), /^Not a self-extracting file of this system: the file is cut short/);
+    await view.close();
+  });
+
+  test('a file with bytes after its archive', async () => {
+    const file = damaged('longer', (path) => writeFileSync(path, Buffer.concat([readFileSync(path), Buffer.from('appended')])));
+    const view = await browser.open(file);
+    const tool = await assertVerdictMatches(view, file);
+    assert.match(tool.text, /longer than its archive/);
+    await view.close();
+  });
+
+  test('a file that is no archive', async () => {
+    const file = join(work, 'plain.bin');
+    copyFileSync(tool_expander(), file);
+    const view = await browser.open(file);
+    const tool = await assertVerdictMatches(view, file);
+    assert.match(tool.text, /^no archive found/);
+    assert.equal((await view.facts()).Program, 'Linux expander (ELF)');
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
+function tool_expander() { return join(new URL('../../build/native/expander', import.meta.url).pathname); }
+
+describe('hostile names and comment', () => {
+  test('names and the comment stay text, hidden characters are shown escaped, nothing runs or leaves', async () => {
+    const root = join(work, 'hostile');
+    mkdirSync(root, { recursive: true });
+    const names = ['<img src=x onerror="window.pwned=1">.txt', '<script>window.pwned=2<!--.txt',
+                   'invoice\u202Etxt.exe', 'bell\u0007and\u001B[31mred.txt', 'zero\u200Bwidth.txt'];
+    for (const name of names) writeFileSync(join(root, name), name);
+    const file = join(work, 'hostile.sfx');
+    make(work, [file, 'hostile', '--stub', 'native', '--comment', '<img src=x onerror="window.pwned=3"></script><b>bold</b>\u202E',
+          '--launch', `hostile/${names[2]}`]);
+    const view = await browser.open(file);
+    await assertVerdictMatches(view, file);
+    const rows = await view.rows();
+    const shownNames = rows.map((r) => r.name);
+    assert.ok(shownNames.includes('hostile\\<img src=x onerror="window.pwned=1">.txt'));
+    assert.ok(shownNames.includes('hostile\\<script>window.pwned=2<!--.txt'));
+    assert.ok(shownNames.includes('hostile\\invoice\\u{202E}txt.exe'));
+    assert.ok(shownNames.includes('hostile\\bell\\x07and\\x1B[31mred.txt'));
+    assert.ok(shownNames.includes('hostile\\zero\\u{200B}width.txt'));
+    assert.equal(await view.text('#launch-name'), 'hostile\\invoice\\u{202E}txt.exe');
+    assert.equal((await view.facts()).Comment, '<img src=x onerror="window.pwned=3"></script><b>bold</b>\\u{202E}');
+    const page = view.page;
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+    assert.equal(await page.$$eval('img, b, #rows script', (found) => found.length), 0);
+    assert.equal(await page.$$eval('script', (found) => found.length), 2);
+    // No element was made from a name: every name cell holds text alone.
+    assert.equal(await page.$$eval('#rows td.name', (cells) => cells.filter((c) => c.children.length > 0).length), 0);
+    const text = await page.evaluate(() => document.body.innerText);
+    assert.doesNotMatch(text, /[\u202E\u200B\u0007\u001B]/u);
+    const entries = zipEntries(await view.saveAll());
+    assert.ok(entries.some((e) => e.name === `hostile/${names[2]}`));
+    assert.deepEqual(await view.violations(), []);
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
+describe('the page itself', () => {
+  test('its policy allows no request, no inline code but its own, and workers from blob: only', async () => {
+    const view = await browser.open(null);
+    const policy = await view.page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.match(policy, /default-src 'none'/);
+    assert.match(policy, /connect-src 'none'/);
+    assert.match(policy, /worker-src blob:/);
+    assert.match(policy, /script-src 'sha256-[^']+' 'wasm-unsafe-eval'/);
+    assert.doesNotMatch(policy, /unsafe-inline/);
+    assert.match(await view.text('#promise'), /never leaves/);
+    // A fetch from the page is refused by the policy.
+    const fetched = await view.page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', () => 'refused'));
+    assert.equal(fetched, 'refused');
+    assert.ok((await view.violations()).some((v) => v.startsWith('connect-src')));
+    assert.deepEqual(view.outgoing(), []);
+    await view.close();
+  });
+});
