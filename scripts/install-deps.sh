@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the builds and the tests need on Debian, and only what is missing.
+# Installs what the builds and the tests need on Debian, and only what is missing: among
+# them emscripten for the page (the web preset) and chromium to test it in.
 # Quick and silent when everything is there; never asks anything.
 #
 # The tests run the 32-bit Windows expander with the 32-bit wine loader (wine32, from the
@@ -15,6 +16,7 @@ packages=(
   osslsigncode openssl
   clang libclang-rt-14-dev
   dpkg-dev
+  emscripten chromium
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -61,6 +63,12 @@ install() {
 
 mapfile -t missing < <(missing_of "${packages[@]}")
 [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+
+# The page's node packages come with npm (scripts/web-deps.sh); a node from elsewhere may
+# bring its own npm, which Debian's would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+  install npm
+fi
 
 # Checked by running the 32-bit loader: "Exec format error" where the kernel cannot.
 if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then

@@ -10,21 +10,24 @@
 #             native tests)
 #   fuzz      the fuzz targets (clang, libFuzzer, ASan, UBSan): every seed and saved crash
 #             input replayed, then a fixed number of runs from a fixed random seed
+#   web       the page vorrin-inspect.html (emscripten), tested in headless Chromium against
+#             the native tool
 # and the Debian package of the native build, with every expander, checked once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
 
 bash scripts/install-deps.sh
+bash scripts/web-deps.sh
 
 # The Windows expanders first: the native tests run and check them.
-for preset in win64 win32 native sanitize fuzz; do
+for preset in win64 win32 native sanitize fuzz web; do
   echo "=== build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
-for preset in native sanitize fuzz; do
+for preset in native sanitize fuzz web; do
   echo "=== test: $preset"
   ctest --preset "$preset"
 done

@@ -12,6 +12,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const tool = process.env.VORRIN_TOOL || join(source, 'build', 'native', 'vorrin');
+export const expander = join(dirname(tool), 'expander');
 export const pagePath = process.env.VORRIN_PAGE || join(source, 'build', 'web', 'vorrin-inspect.html');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, join, listing, make, run, scratch, sh, testVerdict } from './harness.mjs';
+import { Browser, expander, join, listing, make, run, scratch, sh, testVerdict } from './harness.mjs';
 
 let browser;
 let work;
@@ -297,7 +297,7 @@ describe('damaged, cut and foreign files', () => {
 
   test('a file that is no archive', async () => {
     const file = join(work, 'plain.bin');
-    copyFileSync(tool_expander(), file);
+    copyFileSync(expander, file);
     const view = await browser.open(file);
     const tool = await assertVerdictMatches(view, file);
     assert.match(tool.text, /^no archive found/);
@@ -306,8 +306,6 @@ describe('damaged, cut and foreign files', () => {
     await view.close();
   });
 });
-
-function tool_expander() { return join(new URL('../../build/native/expander', import.meta.url).pathname); }
 
 describe('hostile names and comment', () => {
   test('names and the comment stay text, hidden characters are shown escaped, nothing runs or leaves', async () => {
