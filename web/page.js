@@ -63,7 +63,10 @@ function cancel() {
 
 function onWorkerMessage(m) {
   switch (m.type) {
-  case 'ready': readyResolve(); break;
+  case 'ready':
+    readyResolve();
+    document.body.dataset.ready = 'yes';
+    break;
   case 'found': if (!state.archive) onFound(m.archive); break;
   case 'absent': if (!state.absence) onAbsent(m.absence); break;
   case 'password': onPassword(m.accepted); break;
