@@ -12,142 +12,86 @@
 #include <thread>
 #include <vector>
 
-#include "container/block_stream.hpp"
+#include "archive/archive_fault.hpp"
 #include "container/crc16.hpp"
-#include "decode/member_decoder.hpp"
 #include "platform/tool_support.hpp"
-#include "tool/archive_fault.hpp"
 #include "tool/tool_error.hpp"
 
 namespace vorrin {
 
-// How far the reading had come when a step was read: archive bytes read, of all there
-// are, and where the stream of plain bytes stood.
-struct ReadPosition {
-  std::uint64_t done = 0;
-  std::uint64_t coded = 0;
-};
-
-// What reading the archive yields, in its order: each member's name, then a file's header,
-// its contents and its end. Only the reading happens where these are made; everything the
-// steps lead to (the visitor, the checks on names, the progress bar, the messages) happens
-// where they are taken, in the same order whether that is at once or on another thread.
-class RecordSteps {
-public:
-  virtual void Name(std::string name) = 0;
-  virtual void Header(const MemberHeader& header) = 0;
-  // `count` of the member's own bytes (none when the decoder produced more than the member
-  // holds); `tick`: the progress bar hears of it.
-  virtual void Data(const std::uint8_t* data, std::size_t count, ReadPosition at, bool tick) = 0;
-  // All the decoder produced for the member, which should be its size.
-  virtual void EndMember(std::uint64_t produced, ReadPosition at) = 0;
-
-protected:
-  ~RecordSteps() = default;
-};
-
 namespace {
 
-// Below this size a member costs about as much to make on disk as to decode.
-constexpr std::int32_t kSmallMember = 64 * 1024;
-
 // Where in the archive a fault struck, for its message.
-struct Place {
-  enum class Stage { Name, Header, Data } stage = Stage::Name;
-  std::string member; // shown form of the member being read, or of the one before
-  bool any = false;
-};
-
-std::string Where(const Place& place) {
-  if (place.stage != Place::Stage::Name) return "member " + place.member;
-  return place.any ? "the record after " + place.member : "the first record";
+std::string Where(const ReadPlace& place, const std::string& member) {
+  if (place.stage != ReadPlace::Stage::Name) return "member " + member;
+  return place.any ? "the record after " + member : "the first record";
 }
 
-std::string Describe(const FaultReport& report, const Place& place, bool enciphered) {
+std::string Describe(const ArchiveProblem& problem, const NameEncoding& encoding, bool enciphered) {
+  const std::string member = encoding.Display(problem.place.member);
+  if (problem.kind == ArchiveProblem::Kind::WrongSize)
+    return "member " + member + " is damaged (it decodes to " + std::to_string(problem.produced) + " bytes, not " +
+           std::to_string(problem.expected) + ")";
+  const FaultReport& report = problem.report;
   const std::string block = "block " + std::to_string(report.block);
   switch (report.fault) {
   case Fault::DamagedBlock:
     if (enciphered && report.block == 0) return block + " is damaged, or the password is wrong";
-    return block + " is damaged (" + Where(place) + ")";
+    return block + " is damaged (" + Where(problem.place, member) + ")";
   case Fault::ReadPastEnd:
-    return "archive ends inside " + Where(place);
+    return "archive ends inside " + Where(problem.place, member);
   case Fault::ReadFailed:
-    return "read error in " + block + " (" + Where(place) + ")";
+    return "read error in " + block + " (" + Where(problem.place, member) + ")";
   case Fault::BadMatch:
-    return Where(place) + " is damaged (its data refers to bytes before its start)";
+    return Where(problem.place, member) + " is damaged (its data refers to bytes before its start)";
   case Fault::WriteFailed:
     break;
   }
-  return "write error (" + Where(place) + ")";
+  return "write error (" + Where(problem.place, member) + ")";
 }
 
-// The steps taken: the visitor called, the fault's place kept up to date.
-class VisitSteps final : public RecordSteps {
+// The archive in the file, or a ToolError that says why there is none.
+ArchiveLocation Locate(InputReader& file, const std::string& path, std::optional<std::int64_t> offset) {
+  const LocatedArchive found = LocateArchive(file, offset);
+  if (found.location) return *found.location;
+  const std::string sizes = " (the archive records " + std::to_string(found.recorded_size) + " bytes, the file has " +
+                            std::to_string(file.length()) + ")";
+  switch (found.absence) {
+  case ArchiveAbsence::NotAtOffset:
+    throw ToolError(path + ": no archive at offset " + std::to_string(*offset), kExitArchiveFault);
+  case ArchiveAbsence::CutShort:
+    throw ToolError(path + ": the file is cut short" + sizes, kExitArchiveFault);
+  case ArchiveAbsence::LongerThanArchive:
+    throw ToolError(path + ": the file is longer than its archive" + sizes, kExitArchiveFault);
+  case ArchiveAbsence::NotFound:
+    break;
+  }
+  throw ToolError(path + ": no archive found (not a self-extracting file of this format, or cut short or extended)",
+                  kExitArchiveFault);
+}
+
+// The steps taken: the names checked against the code page, the progress bar told.
+class VisitSteps final : public VisitingSteps {
 public:
-  VisitSteps(MemberVisitor& visitor, ProgressBar& progress, const NameEncoding& encoding, const std::string& path,
-             std::uint64_t total)
-      : visitor_(visitor), progress_(progress), encoding_(encoding), path_(path) {
+  VisitSteps(MemberVisitor& visitor, ProgressBar& progress, const NameEncoding& encoding, std::uint64_t total)
+      : VisitingSteps(visitor), progress_(progress), encoding_(encoding) {
     state_.total = total;
   }
 
-  const Place& place() const { return place_; }
-
-  void Name(std::string name) override {
-    member_ = MemberEntry{};
-    member_.name = std::move(name);
-    place_.member = encoding_.Display(member_.name);
-    encoding_.CheckMemberName(member_.name);
-    place_.any = true;
-    member_.folder = IsFolderEntry(member_.name);
-    if (member_.folder) {
-      visitor_.Folder(member_);
-      return;
-    }
-    place_.stage = Place::Stage::Header;
-  }
-
-  void Header(const MemberHeader& header) override {
-    member_.header = header;
-    place_.stage = Place::Stage::Data;
-    target_ = &visitor_.BeginFile(member_);
-  }
-
-  void Data(const std::uint8_t* data, std::size_t count, ReadPosition at, bool tick) override {
-    if (count > 0) target_->Write(data, count);
-    contents_ += count;
-    if (tick) Tick(at);
-  }
-
-  void EndMember(std::uint64_t produced, ReadPosition at) override {
-    if (produced != member_.ContentSize())
-      throw ToolError(path_ + ": member " + place_.member + " is damaged (it decodes to " +
-                          std::to_string(produced) + " bytes, not " + std::to_string(member_.ContentSize()) +
-                          ")",
-                      kExitArchiveFault);
-    visitor_.EndFile(member_);
-    ++state_.files;
-    Tick(at);
-    place_.stage = Place::Stage::Name;
-  }
-
 private:
-  void Tick(ReadPosition at) {
+  void NameRead(const std::string& name) override { encoding_.CheckMemberName(name); }
+
+  void Progress(ReadPosition at, std::uint64_t contents) override {
     state_.done = at.done;
-    state_.plain_bytes += contents_;
-    contents_ = 0;
+    state_.plain_bytes += contents;
     state_.coded_bytes = at.coded;
+    state_.files = files();
     progress_.Update(state_);
   }
 
-  MemberVisitor& visitor_;
   ProgressBar& progress_;
   const NameEncoding& encoding_;
-  const std::string& path_;
   ProgressState state_;
-  Place place_;
-  MemberEntry member_;
-  ByteSink* target_ = nullptr;
-  std::uint64_t contents_ = 0; // passed on since the progress bar last heard
 };
 
 // Raised where the steps are made once they are no longer wanted.
@@ -309,9 +253,7 @@ private:
 
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding)
-    : file_(path), location_(LocateArchive(file_, offset)), encoding_(encoding) {
-  file_.EndContentAt(location_.content_end);
-}
+    : file_(path), reader_(file_), location_(Locate(reader_, path, offset)), encoding_(encoding) {}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());
@@ -320,78 +262,26 @@ void ArchiveReader::UsePassword(std::string password) {
   password_ = std::move(password);
 }
 
-bool ArchiveReader::ReadRecords(BlockStream& stream, MemberDecoder& decoder, RecordSteps& steps,
-                                ByteString& previous, bool until_small) {
-  const auto position = [&] {
-    return ReadPosition{static_cast<std::uint64_t>(file_.Position() - location_.blocks_start),
-                        static_cast<std::uint64_t>(stream.StreamPosition())};
-  };
-  // Passes on exactly a member's own bytes and counts all the decoder produced.
-  class MemberSink final : public ByteSink {
-  public:
-    MemberSink(RecordSteps& steps, std::uint64_t size, const decltype(position)& at)
-        : steps_(steps), size_(size), at_(at) {}
-    void Write(const std::uint8_t* data, std::size_t count) override {
-      const std::uint64_t room = produced_ < size_ ? size_ - produced_ : 0;
-      produced_ += count;
-      steps_.Data(data, static_cast<std::size_t>(std::min<std::uint64_t>(room, count)), at_(), true);
-    }
-    std::uint64_t produced() const { return produced_; }
-
-  private:
-    RecordSteps& steps_;
-    std::uint64_t size_;
-    std::uint64_t produced_ = 0;
-    const decltype(position)& at_;
-  };
-
-  for (;;) {
-    std::string name(ReadMemberName(stream, previous));
-    const bool folder = IsFolderEntry(name);
-    steps.Name(std::move(name));
-    bool small = true;
-    if (!folder) {
-      const MemberHeader header = ReadMemberHeader(stream);
-      steps.Header(header);
-      small = header.size < kSmallMember;
-      MemberSink sink(steps, header.size > 0 ? static_cast<std::uint64_t>(header.size) : 0, position);
-      decoder.DecodeMember(header.size, &sink);
-      decoder.FinalFlush();
-      steps.EndMember(sink.produced(), position());
-    }
-    if (stream.EndOfArchive()) return true;
-    if (until_small && small) return false;
-  }
-}
-
 void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead) {
   if (IsProtected() && password_.empty())
     throw ToolError(path() + ": the archive is protected: give its password");
-  if (!file_.Seek(location_.blocks_start)) throw ToolError(path() + ": cannot read");
-  ThrowingFaultSink faults;
-  BlockStream stream(file_, faults);
-  if (IsProtected())
-    stream.SetKey(std::span(reinterpret_cast<const std::uint8_t*>(password_.data()), password_.size()));
-  // One decoder for every member; its window and tables are too large for the stack.
-  const auto decoder = std::make_unique<MemberDecoder>(stream, faults);
-
-  const auto body = static_cast<std::uint64_t>(file_.content_end() - location_.blocks_start);
-  VisitSteps visit(visitor, progress, encoding_, path(), body);
+  const auto key = std::span(reinterpret_cast<const std::uint8_t*>(password_.data()), password_.size());
+  const auto body = static_cast<std::uint64_t>(location_.content_end - location_.blocks_start);
+  VisitSteps visit(visitor, progress, encoding_, body);
   try {
-    ByteString previous;
-    stream.ClearEndOfArchive();
+    RecordReader records(reader_, location_, key);
     // Large members gain little from reading ahead, which costs them its hand-over: it
     // starts once a small member has come.
-    if (ahead && ReadRecords(stream, *decoder, visit, previous, true)) ahead = false;
+    if (ahead && records.ReadRecords(visit, true)) ahead = false;
     std::unique_ptr<StepQueue> queue;
     std::thread reader;
     if (ahead) {
       try {
         queue = std::make_unique<StepQueue>();
-        reader = std::thread([&stream, &decoder, &queue, &previous, this] {
+        reader = std::thread([&records, &queue] {
           platform::LeaveInterruptsToOtherThreads();
           try {
-            ReadRecords(stream, *decoder, *queue, previous, false);
+            records.ReadRecords(*queue, false);
             queue->Finish(nullptr);
           } catch (const StepsStopped&) {
           } catch (...) {
@@ -407,7 +297,7 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
       }
     }
     if (!reader.joinable()) {
-      if (!stream.EndOfArchive()) ReadRecords(stream, *decoder, visit, previous, false);
+      if (!records.AtEnd()) records.ReadRecords(visit, false);
     } else {
       // However the taking ends, the reading ends with it.
       struct Ending {
@@ -420,8 +310,10 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
       } ending{*queue, reader};
       queue->TakeAll(visit);
     }
-  } catch (const ArchiveFault& fault) {
-    throw ToolError(path() + ": " + Describe(fault.report(), visit.place(), IsProtected()), kExitArchiveFault);
+  } catch (const FormatFault& fault) {
+    throw ToolError(path() + ": " + Describe(visit.ProblemOf(fault.report()), encoding_, IsProtected()), kExitArchiveFault);
+  } catch (const ArchiveProblemError& error) {
+    throw ToolError(path() + ": " + Describe(error.problem, encoding_, IsProtected()), kExitArchiveFault);
   }
   progress.Finish();
 }
