@@ -8,6 +8,7 @@
 //   node bench/page_bench.mjs [--rounds N] [--corpus DIR] [--big-mb N] [--skip-big]
 // Needs build/native (the tool) and build/web (the page).
 import { spawnSync } from 'node:child_process';
+import { randomFillSync } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -51,18 +52,14 @@ console.log(`  page / vorrin test: ${(page / native).toFixed(2)}x (goal: at most
 
 if (args.includes('--skip-big')) process.exit(0);
 
-// --- Memory on a large file: members of 64 MiB of text-like bytes that compress a little.
+// --- Memory on a large file: members of 64 MiB of random bytes, which do not compress,
+// so that the file is as large as its contents.
 const bigTree = join(work, 'big');
 mkdirSync(bigTree);
 const piece = Buffer.alloc(64 << 20);
-let seed = 12345;
-for (let i = 0; i < piece.length; ++i) {
-  seed = (seed * 1103515245 + 12345) >>> 0;
-  piece[i] = 32 + ((seed >>> 16) % 95);
-}
 for (let i = 0; i < Math.ceil(bigMb / 64); ++i) {
-  piece[0] = i;
-  writeFileSync(join(bigTree, `part${String(i).padStart(3, '0')}.txt`), piece);
+  randomFillSync(piece);
+  writeFileSync(join(bigTree, `part${String(i).padStart(3, '0')}.bin`), piece);
 }
 const bigFile = join(work, 'big.exe');
 make(work, [bigFile, 'big', '-1']);
