@@ -16,7 +16,8 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/vorrin ./usr/share/man/man1/vorrin.1 ./usr/share/bash-completion/completions/vorrin \
-            ./usr/share/vorrin/expander ./usr/share/vorrin/expander-win32.exe ./usr/share/vorrin/expander-win64.exe; do
+            ./usr/share/vorrin/expander ./usr/share/vorrin/expander-win32.exe ./usr/share/vorrin/expander-win64.exe \
+            ./usr/share/vorrin/vorrin-inspect.html; do
   grep -qxF "$path" <<<"$listing" || fail "$path is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libstdc++ || fail "the package names no dependencies"
@@ -27,6 +28,7 @@ dpkg-deb -x "$deb" "$root"
 cmp "$root/usr/share/vorrin/expander" "$build/expander" || fail "the native expander was changed"
 cmp "$root/usr/share/vorrin/expander-win32.exe" build/win32/expander.exe || fail "the win32 expander was changed"
 cmp "$root/usr/share/vorrin/expander-win64.exe" build/win64/expander.exe || fail "the win64 expander was changed"
+cmp "$root/usr/share/vorrin/vorrin-inspect.html" build/web/vorrin-inspect.html || fail "the page was changed"
 man -l "$root/usr/share/man/man1/vorrin.1" >/dev/null 2>&1 || ! command -v man >/dev/null || fail "man cannot read the page"
 bash -n "$root/usr/share/bash-completion/completions/vorrin" || fail "the completion is not valid bash"
 
