@@ -124,6 +124,10 @@ protected:
     WriteSfx(plan);
   }
 
+  // Each line typed once the prompt shows: what is typed ahead, before the run reaches the
+  // prompt, a terminal echoes as it comes.
+  static std::string TypedAtEachPrompt() { return "--type-at " + ShellQuote(kPasswordPrompt); }
+
   // The exit code and the terminal's echo afterwards ("0 echo=on"), and what was shown.
   std::pair<std::string, std::string> RunAtTerminal(const std::string& typed, const std::string& options = "") {
     namespace fs = std::filesystem;
@@ -144,14 +148,14 @@ protected:
 // pseudo-terminal on to the program.)
 TEST_F(PasswordAtATerminal, IsTypedUnseen) {
   if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX terminal";
-  const auto [ended, shown] = RunAtTerminal("wrong\n" + kSecret + "\n");
+  const auto [ended, shown] = RunAtTerminal("wrong\n" + kSecret + "\n", TypedAtEachPrompt());
   EXPECT_EQ(ended, "0 echo=on\n");
   EXPECT_EQ(shown, kBanner + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n" + ExpandingLine("a.txt"));
 }
 
 TEST_F(PasswordAtATerminal, ThreeWrongLinesGiveTheEchoBack) {
   if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX terminal";
-  const auto [ended, shown] = RunAtTerminal("a\nb\nc\n");
+  const auto [ended, shown] = RunAtTerminal("a\nb\nc\n", TypedAtEachPrompt());
   EXPECT_EQ(ended, "1 echo=on\n");
   EXPECT_EQ(shown, kBanner + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n" + kPasswordPrompt + "\r\n");
 }

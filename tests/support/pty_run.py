@@ -2,7 +2,7 @@
 """Runs a program on a pseudo-terminal, as a user at a terminal meets it.
 
 usage: pty_run.py PROGRAM WORKING_DIR INPUT_FILE OUTPUT_FILE TIMEOUT_SECONDS
-                  [--echo] [--interrupt-at TEXT]
+                  [--echo] [--interrupt-at TEXT] [--type-at TEXT]
 
 The terminal keeps its line discipline (a line reaches the program when LF is typed) but
 neither echoes what is typed nor changes what the program writes, so OUTPUT_FILE holds the
@@ -13,6 +13,9 @@ program's bytes exactly. Prints the exit code; 124 when the program did not end 
   state once the program has ended.
 --interrupt-at TEXT: types Ctrl+C (the terminal's interrupt) once the program's output
   ends with TEXT, instead of the input.
+--type-at TEXT: types the input's next line each time the program's output ends with TEXT,
+  instead of all of it ahead. With --echo, input typed ahead is echoed by the terminal
+  before the program can turn the echo off, as a user's would be.
 """
 import os
 import pty
@@ -30,6 +33,9 @@ def main():
     interrupt_at = None
     if "--interrupt-at" in options:
         interrupt_at = options[options.index("--interrupt-at") + 1].encode()
+    type_at = None
+    if "--type-at" in options:
+        type_at = options[options.index("--type-at") + 1].encode()
     typed = open(input_file, "rb").read()
     pid, terminal = pty.fork()
     if pid == 0:
@@ -57,10 +63,13 @@ def main():
             break
         if not chunk:
             break
-        if not shown and interrupt_at is None:
+        if not shown and interrupt_at is None and type_at is None:
             # The terminal is set up now: type ahead of the program, as a user can.
             os.write(terminal, typed)
         shown += chunk
+        if type_at is not None and typed and shown.endswith(type_at):
+            line, found, typed = typed.partition(b"\n")
+            os.write(terminal, line + found)
         if interrupt_at is not None and shown.endswith(interrupt_at):
             os.write(terminal, b"\x03")
             interrupt_at = None
