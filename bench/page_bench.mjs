@@ -88,8 +88,9 @@ async function peakOf(what) {
   const view = await b.open(null);
   await view.page.waitForFunction(() => document.body.dataset.ready === 'yes');
   if (what !== 'empty') {
-    await view.choose(bigFile);
-    if (what === 'save') await view.saveAll();
+    // Minutes, not seconds, on a machine shared with builds.
+    await view.choose(bigFile, 30 * 60000);
+    if (what === 'save') await view.saveAll(30 * 60000);
   }
   const peak = rendererPeak(b.browser.process().pid);
   await b.close();

@@ -97,16 +97,16 @@ export class PageView {
 
   async close() { await this.page.close(); }
 
-  async choose(file) {
+  async choose(file, timeout = 60000) {
     const input = await this.page.$('#file');
     await input.uploadFile(file);
-    await this.settled();
+    await this.settled(timeout);
   }
 
   // A verdict shown, or the password asked for.
-  async settled() {
+  async settled(timeout = 60000) {
     await this.page.waitForFunction(() => document.getElementById('verdict').dataset.done === 'yes' ||
-                                          !document.getElementById('password-form').hidden, { timeout: 60000 });
+                                          !document.getElementById('password-form').hidden, { timeout });
   }
 
   async verdict() { return this.page.$eval('#verdict', (e) => e.textContent); }
@@ -143,11 +143,11 @@ export class PageView {
   async chooseCodePage(codePage) { await this.page.select('#code-page', codePage); }
 
   // Clicks and waits for the download it starts; the path of the file saved.
-  async download(click) {
+  async download(click, timeout = 120000) {
     const before = this.completed.length;
     await click();
     await this.page.waitForFunction(() => true);
-    const deadline = Date.now() + 120000;
+    const deadline = Date.now() + timeout;
     while (this.completed.length === before) {
       if (Date.now() > deadline) throw new Error('no download came');
       const status = await this.text('#save-status');
@@ -163,7 +163,7 @@ export class PageView {
     return this.download(() => this.page.$$eval('#rows tr', (rows, i) => rows[i].querySelector('button.save-one').click(), index));
   }
 
-  async saveAll() { return this.download(() => this.page.click('#save-all')); }
+  async saveAll(timeout) { return this.download(() => this.page.click('#save-all'), timeout); }
 
   // The requests that left the page: anything but the page itself and what it made (blob:, data:).
   outgoing() {

@@ -307,6 +307,58 @@ describe('damaged, cut and foreign files', () => {
   });
 });
 
+describe('cancel', () => {
+  test('Cancel stops a test under way, the page says so, and the file is then tested to its end', async () => {
+    // Contents that take a while to decode: lines of numbers from a simple generator.
+    const root = join(work, 'tree-long');
+    mkdirSync(root, { recursive: true });
+    let x = 12345;
+    const lines = [];
+    for (let i = 0; i < 3000000; ++i) {
+      x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+      lines.push(`${i} ${x % 100000} ${(x >>> 7) % 977}`);
+    }
+    writeFileSync(join(root, 'numbers.txt'), lines.join('\n'));
+    writeFileSync(join(root, 'after.txt'), 'after the numbers');
+    const file = join(work, 'long.sfx');
+    make(work, [file, 'tree-long']);
+
+    const view = await browser.open(null);
+    const page = view.page;
+    await page.waitForFunction(() => document.body.dataset.ready === 'yes');
+    await (await page.$('#file')).uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('progress').value > 0);
+    // Clicked in one turn of the page, while the test is still under way there.
+    const clicked = await page.evaluate(() => {
+      if (document.getElementById('progress-box').hidden) return false;
+      document.getElementById('cancel').click();
+      return true;
+    });
+    assert.ok(clicked, 'the test was still under way');
+    const cancelled = async () => {
+      assert.match(await view.verdict(), /^Cancelled: the test did not finish/);
+      assert.equal(await page.$eval('#verdict', (e) => e.dataset.done), 'no');
+      assert.equal(await page.$eval('#progress-box', (e) => e.hidden), true);
+      assert.equal(await page.$eval('#cancel', (e) => e.disabled), true);
+      assert.equal(await page.$eval('#save-all', (e) => e.disabled), true);
+    };
+    await cancelled();
+    // Nothing of the ended run comes later.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await cancelled();
+
+    // The same file chosen again (a copy, under another name) is read by the new worker to
+    // its end, as the tool reads it.
+    const again = join(work, 'long-again.sfx');
+    copyFileSync(file, again);
+    await view.choose(again);
+    await assertListingMatches(view, again);
+    await assertVerdictMatches(view, again);
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
 describe('hostile names and comment', () => {
   test('names and the comment stay text, hidden characters are shown escaped, nothing runs or leaves', async () => {
     const root = join(work, 'hostile');
