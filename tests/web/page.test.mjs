@@ -143,6 +143,53 @@ describe('the three expanders', () => {
   }
 });
 
+describe('the list', () => {
+  test('sorted by a column, filtered by a part of the name, and the members chosen saved as a .zip', async () => {
+    const root = join(work, 'tree-list');
+    makeTree(root, { 'b-small.txt': 'small', 'a-large.txt': 'large '.repeat(3000) });
+    const file = join(work, 'list.sfx');
+    make(work, [file, 'tree-list', '--stub', 'native']);
+    const view = await browser.open(file);
+    const page = view.page;
+    const expected = await assertListingMatches(view, file);
+    const bySize = (a, b) => (a.folder ? -1 : a.size) - (b.folder ? -1 : b.size);
+
+    await page.click('th[data-key="size"] button');
+    const up = await view.rows();
+    assert.deepEqual(up.map((r) => r.name), [...expected.members].sort(bySize).map((m) => m.name));
+    await page.click('th[data-key="size"] button');
+    const down = (await view.rows()).map((r) => r.size).filter((size) => size !== '').map(Number);
+    assert.deepEqual(down, [...down].sort((a, b) => b - a));
+    await page.click('th[data-key="name"] button');
+    const names = (await view.rows()).map((r) => r.name.toLowerCase());
+    assert.deepEqual(names, [...names].sort());
+
+    await page.type('#filter', 'TXT');
+    const filtered = await view.rows();
+    assert.deepEqual(filtered.filter((r) => !r.hidden).map((r) => r.name).sort(),
+                     expected.members.map((m) => m.name).filter((n) => n.toLowerCase().includes('txt')).sort());
+    await page.$eval('#filter', (e) => { e.value = ''; e.dispatchEvent(new Event('input')); });
+    assert.ok((await view.rows()).every((r) => !r.hidden));
+
+    // Two members chosen by their boxes: the .zip holds those two, as vorrin extract writes them.
+    const chosen = ['tree-list\\b-small.txt', 'tree-list\\docs\\noise.bin'];
+    await page.$$eval('#rows tr', (rows, wanted) => {
+      for (const row of rows) if (wanted.includes(row.querySelector('.name').textContent)) row.querySelector('input').click();
+    }, chosen);
+    assert.equal(await view.text('#save-chosen'), 'Save 2 chosen as .zip');
+    const entries = zipEntries(await view.download(() => page.click('#save-chosen')));
+    const folder = extracted(file);
+    assert.deepEqual(entries.map((e) => e.name).sort(), chosen.map((n) => n.replace(/\\/g, '/')).sort());
+    for (const entry of entries) {
+      const m = expected.members.find((member) => member.name.replace(/\\/g, '/') === entry.name);
+      assert.deepEqual(Buffer.from(entry.data, 'base64'), readFileSync(join(folder, ...m.name.split('\\'))), m.name);
+      assert.deepEqual(entry.times, [m.last_write, m.last_access, m.creation], `times of ${m.name}`);
+    }
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
 describe('passwords', () => {
   test('a protected archive is listed only with its password, and a wrong one is told', async () => {
     const root = join(work, 'tree-password');
