@@ -64,10 +64,10 @@ export class Browser {
 
   async close() { await this.browser.close(); }
 
-  // A fresh page with the file chosen in it; resolves once the page has a verdict or asks
-  // for a password. Every request the page made is kept in `requests`, every breach of its
+  // A fresh page (from disk, or from `url`) with the file chosen in it; resolves once the
+  // page has a verdict or asks for a password. Every request the page made is kept in `requests`, every breach of its
   // policy in `violations`, every error of its script in `errors`.
-  async open(file) {
+  async open(file, url = pathToFileURL(pagePath).href) {
     const page = await this.browser.newPage();
     const view = new PageView(page);
     page.on('request', (request) => view.requests.push(request.url()));
@@ -81,7 +81,7 @@ export class Browser {
       window.violations = [];
       document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
     });
-    await page.goto(pathToFileURL(pagePath).href);
+    await page.goto(url);
     if (file) await view.choose(file);
     return view;
   }

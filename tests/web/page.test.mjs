@@ -4,9 +4,10 @@
 // must stay text, and nothing may leave the page. One browser serves every test.
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, expander, join, listing, make, run, scratch, sh, testVerdict } from './harness.mjs';
+import { Browser, expander, join, listing, make, pagePath, run, scratch, sh, testVerdict } from './harness.mjs';
 
 let browser;
 let work;
@@ -444,6 +445,40 @@ describe('hostile names and comment', () => {
 });
 
 describe('the page itself', () => {
+  test('from a static web server it reads a file as from disk, and asks that server for nothing more', async () => {
+    const asked = [];
+    const html = readFileSync(pagePath);
+    const server = createServer((request, response) => {
+      asked.push(request.url);
+      if (request.url !== '/vorrin-inspect.html') {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(html);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const root = join(work, 'tree-served');
+      makeTree(root);
+      const file = join(work, 'served.sfx');
+      make(work, [file, 'tree-served', '--stub', 'win64']);
+      const url = `http://127.0.0.1:${server.address().port}/vorrin-inspect.html`;
+      const view = await browser.open(file, url);
+      await assertListingMatches(view, file);
+      await assertVerdictMatches(view, file);
+      const saved = await view.saveMember(2);
+      const folder = extracted(file);
+      assert.deepEqual(readFileSync(saved), readFileSync(join(folder, ...listing(file).members[2].name.split('\\'))));
+      assert.deepEqual(view.requests.filter((r) => r !== url && !r.startsWith('blob:') && !r.startsWith('data:')), []);
+      assert.deepEqual(await view.violations(), []);
+      assert.deepEqual(view.errors, []);
+      await view.close();
+      assert.deepEqual(asked, ['/vorrin-inspect.html']);
+    } finally {
+      server.close();
+    }
+  });
+
   test('its policy allows no request, no inline code but its own, and workers from blob: only', async () => {
     const view = await browser.open(null);
     const policy = await view.page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
