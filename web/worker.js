@@ -8,8 +8,9 @@
 // browser can suspend a WebAssembly call while a promise settles (WebAssembly.Suspending),
 // each slice is streamed from the file into one buffer of the worker's, used again for
 // every slice, so a file of any size is read with no garbage but a few small objects.
-// Elsewhere the slice is read at once (FileReaderSync), in a new buffer each time, which
-// the browser frees only when it next collects garbage.
+// Elsewhere (and when the page asks for it, web/page.js) the slice is read at once
+// (FileReaderSync), in a new buffer each time, which the browser frees only when it next
+// collects garbage.
 import { Zip, ZipPassThrough } from 'fflate';
 
 /* global createInspector, kInspectorModule, kWarmUpFile */
@@ -17,7 +18,8 @@ import { Zip, ZipPassThrough } from 'fflate';
 const kBlobPiece = 8 << 20;
 const kMembersPerMessage = 500;
 const kReportEvery = 100; // milliseconds between progress reports
-const kSuspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+const kCanSuspend = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+let suspends = kCanSuspend; // the page may ask for the reads at once instead
 
 let module = null;
 let file = null;
@@ -52,9 +54,10 @@ async function streamSlice(position, at, count) {
   return got;
 }
 
-const syncReader = kSuspends ? null : new FileReaderSync();
+let syncReader = null;
 function readSlice(position, at, count) {
   try {
+    syncReader ??= new FileReaderSync();
     const bytes = new Uint8Array(syncReader.readAsArrayBuffer(file.slice(position, position + count)));
     module.HEAPU8.set(bytes, at);
     return bytes.length;
@@ -64,7 +67,7 @@ function readSlice(position, at, count) {
 }
 
 const host = {
-  read: kSuspends ? streamSlice : readSlice,
+  read(position, at, count) { return suspends ? streamSlice(position, at, count) : readSlice(position, at, count); },
   found(archive) { handlers.found(archive); },
   absent(absence) { handlers.absent(absence); },
   member(member) { handlers.member(member); },
@@ -77,11 +80,11 @@ const host = {
 // The module made from its bytes, its read of the file able to suspend it where the
 // browser can.
 function instantiateWasm(imports, receive) {
-  if (kSuspends) imports.env.vorrin_host_read = new WebAssembly.Suspending(imports.env.vorrin_host_read);
+  if (suspends) imports.env.vorrin_host_read = new WebAssembly.Suspending(imports.env.vorrin_host_read);
   const bytes = Uint8Array.from(atob(kInspectorModule), (c) => c.charCodeAt(0));
   WebAssembly.instantiate(bytes, imports).then(({ instance }) => {
     const e = instance.exports;
-    const entry = kSuspends ? (f) => WebAssembly.promising(f) : (f) => f;
+    const entry = suspends ? (f) => WebAssembly.promising(f) : (f) => f;
     reading = { open: entry(e.vorrin_open), walk: entry(e.vorrin_walk) };
     receive(instance);
   });
@@ -256,6 +259,7 @@ async function handle(message) {
   try {
     switch (message.type) {
     case 'start':
+      suspends = kCanSuspend && !message.readAtOnce;
       module = await createInspector({ host, instantiateWasm });
       await warmUp();
       post({ type: 'ready' });

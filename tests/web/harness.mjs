@@ -97,16 +97,16 @@ export class PageView {
 
   async close() { await this.page.close(); }
 
-  async choose(file, timeout = 60000) {
+  async choose(file) {
     const input = await this.page.$('#file');
     await input.uploadFile(file);
-    await this.settled(timeout);
+    await this.settled();
   }
 
   // A verdict shown, or the password asked for.
-  async settled(timeout = 60000) {
+  async settled() {
     await this.page.waitForFunction(() => document.getElementById('verdict').dataset.done === 'yes' ||
-                                          !document.getElementById('password-form').hidden, { timeout });
+                                          !document.getElementById('password-form').hidden, { timeout: 60000 });
   }
 
   async verdict() { return this.page.$eval('#verdict', (e) => e.textContent); }
@@ -168,7 +168,7 @@ export class PageView {
   // The requests that left the page: anything but the page itself and what it made (blob:, data:).
   outgoing() {
     const self = pathToFileURL(pagePath).href;
-    return this.requests.filter((url) => url !== self && !url.startsWith('blob:') && !url.startsWith('data:'));
+    return this.requests.filter((url) => url.split('#')[0] !== self && !url.startsWith('blob:') && !url.startsWith('data:'));
   }
 
   async violations() { return this.page.evaluate(() => window.violations); }

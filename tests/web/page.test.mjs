@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { Browser, expander, join, listing, make, pagePath, run, scratch, sh, testVerdict } from './harness.mjs';
@@ -477,6 +478,26 @@ describe('the page itself', () => {
     } finally {
       server.close();
     }
+  });
+
+  test('read a slice at a time at once, as where the browser cannot suspend WebAssembly, a file reads the same', async () => {
+    const root = join(work, 'tree-at-once');
+    makeTree(root);
+    const file = join(work, 'at-once.sfx');
+    make(work, [file, 'tree-at-once', '--stub', 'win32', '--launch', 'tree-at-once/readme.txt']);
+    const view = await browser.open(file, `${pathToFileURL(pagePath).href}#read-at-once`);
+    const expected = await assertListingMatches(view, file);
+    assert.equal(await view.text('#launch-name'), expected.launch);
+    await assertVerdictMatches(view, file);
+    const folder = extracted(file);
+    const entries = zipEntries(await view.saveAll());
+    assert.equal(entries.length, expected.members.length);
+    for (const [i, entry] of entries.entries()) {
+      if (!expected.members[i].folder)
+        assert.deepEqual(Buffer.from(entry.data, 'base64'), readFileSync(join(folder, ...expected.members[i].name.split('\\'))));
+    }
+    assertNothingLeft(view);
+    await view.close();
   });
 
   test('its policy allows no request, no inline code but its own, and workers from blob: only', async () => {
