@@ -87,7 +87,7 @@ function instantiateWasm(imports, receive) {
     const entry = suspends ? (f) => WebAssembly.promising(f) : (f) => f;
     reading = { open: entry(e.vorrin_open), walk: entry(e.vorrin_walk) };
     receive(instance);
-  });
+  }, (error) => post({ type: 'failed', what: 'start', message: String(error && error.message || error) }));
   return {};
 }
 
