@@ -5,8 +5,8 @@
 //  - the peak resident memory (VmHWM) of the renderer process that holds the page and its
 //    worker, on a file of about 1.5 GB: listed and tested, and saved whole as a .zip,
 //    each in a fresh browser, against an empty page's; at most 300 MB above it.
-//   node bench/page_bench.mjs [--rounds N] [--corpus DIR] [--big-mb N] [--skip-big]
-// Needs build/native (the tool) and build/web (the page).
+//   node bench/page_bench.mjs [--rounds N] [--corpus DIR] [--big-mb N | --big FILE] [--skip-big]
+// Needs build/native (the tool) and build/web (the page), or the page VORRIN_PAGE names.
 import { spawnSync } from 'node:child_process';
 import { randomFillSync } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -53,17 +53,20 @@ console.log(`  page / vorrin test: ${(page / native).toFixed(2)}x (goal: at most
 if (args.includes('--skip-big')) process.exit(0);
 
 // --- Memory on a large file: members of 64 MiB of random bytes, which do not compress,
-// so that the file is as large as its contents.
-const bigTree = join(work, 'big');
-mkdirSync(bigTree);
-const piece = Buffer.alloc(64 << 20);
-for (let i = 0; i < Math.ceil(bigMb / 64); ++i) {
-  randomFillSync(piece);
-  writeFileSync(join(bigTree, `part${String(i).padStart(3, '0')}.bin`), piece);
+// so that the file is as large as its contents (or the file --big names, made before).
+let bigFile = option('--big', null);
+if (!bigFile) {
+  const bigTree = join(work, 'big');
+  mkdirSync(bigTree);
+  const piece = Buffer.alloc(64 << 20);
+  for (let i = 0; i < Math.ceil(bigMb / 64); ++i) {
+    randomFillSync(piece);
+    writeFileSync(join(bigTree, `part${String(i).padStart(3, '0')}.bin`), piece);
+  }
+  bigFile = join(work, 'big.exe');
+  make(work, [bigFile, 'big', '-1']);
+  rmSync(bigTree, { recursive: true });
 }
-const bigFile = join(work, 'big.exe');
-make(work, [bigFile, 'big', '-1']);
-rmSync(bigTree, { recursive: true });
 console.log(`large file: ${(statSync(bigFile).size / 1e6).toFixed(0)} MB`);
 
 // The renderer process of the one page open: the browser's child with --type=renderer
@@ -88,8 +91,10 @@ async function peakOf(what) {
   const view = await b.open(null);
   await view.page.waitForFunction(() => document.body.dataset.ready === 'yes');
   if (what !== 'empty') {
-    await view.choose(bigFile);
-    if (what === 'save') await view.saveAll();
+    // Minutes, not seconds, on a machine shared with builds: asked again and again.
+    await (await view.page.$('#file')).uploadFile(bigFile);
+    while (await view.page.$eval('#verdict', (e) => e.dataset.done) !== 'yes') await new Promise((r) => setTimeout(r, 1000));
+    if (what === 'save') await view.saveAll(30 * 60000);
   }
   const peak = rendererPeak(b.browser.process().pid);
   await b.close();

@@ -1,7 +1,7 @@
 // Puts the page together as one file: page.html with its style, its script (page.js and
-// text.js), and the worker's script (the WebAssembly module's loader with the module in
-// it, the file it warms up on, then worker.js with the zip library) inlined. The policy at its head allows exactly
-// these, by their hashes.
+// text.js), and the worker's script (the WebAssembly module's loader, the module itself
+// (INSPECTOR_JS with .wasm for .js), the file it warms up on, then worker.js with the zip
+// library) inlined. The policy at its head allows exactly these, by their hashes.
 //   node build_page.mjs INSPECTOR_JS OUTPUT_HTML
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -43,7 +43,9 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 const style = readFileSync(join(here, 'page.css'), 'utf8');
 const script = inScript(await bundle('page.js'), 'the page script');
 const warmUp = readFileSync(join(here, 'warm_up.sfx')).toString('base64');
-const worker = inScript(`${readFileSync(moduleLoader, 'utf8')}\nconst kWarmUpFile = '${warmUp}';\n${await bundle('worker.js')}`,
+const moduleBytes = readFileSync(moduleLoader.replace(/\.js$/, '.wasm')).toString('base64');
+const worker = inScript(`${readFileSync(moduleLoader, 'utf8')}\nconst kInspectorModule = '${moduleBytes}';\n` +
+                        `const kWarmUpFile = '${warmUp}';\n${await bundle('worker.js')}`,
                         'the worker script');
 const policy = [
   "default-src 'none'",

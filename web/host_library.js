@@ -2,11 +2,10 @@
 // (Module.host, set in web/worker.js), with the bytes it names copied out of the module's
 // memory, which the next call may reuse.
 mergeInto(LibraryManager.library, {
+  // The read of a slice: its count of bytes, or a promise of it, which the worker's module
+  // waits for suspended (web/worker.js); the worker writes the bytes at `buffer` itself.
   vorrin_host_read: function (position, buffer, count) {
-    var bytes = Module['host'].read(position, count >>> 0);
-    if (!bytes) return -1;
-    HEAPU8.set(bytes, buffer);
-    return bytes.length;
+    return Module['host'].read(position, buffer, count >>> 0);
   },
   vorrin_host_found: function (offset, blocksStart, contentEnd, storedTotalSize, comment, commentLength,
                                launch, launchLength, enciphered, program) {

@@ -37,7 +37,9 @@ function startWorker() {
   worker = new Worker(workerUrl);
   worker.onmessage = (event) => onWorkerMessage(event.data);
   workerReady = new Promise((resolve) => { readyResolve = resolve; });
-  worker.postMessage({ type: 'start' });
+  // #read-at-once: the worker reads each slice at once, as where the browser cannot
+  // suspend WebAssembly (web/worker.js).
+  worker.postMessage({ type: 'start', readAtOnce: location.hash === '#read-at-once' });
 }
 let readyResolve = null;
 

@@ -1,32 +1,73 @@
 // The page's worker: reads the file the user chose through the WebAssembly module
-// (web/inspector.cpp, whose factory createInspector stands before this script), a slice
-// at a time, and tells the page what it finds. Saving builds a .zip (fflate) or a plain
-// file from the members' contents as they are decoded, as Blobs of a few megabytes each,
-// so the worker never holds a large member whole.
+// (web/inspector.cpp, whose factory createInspector stands before this script, with the
+// module's bytes), a slice at a time, and tells the page what it finds. Saving builds a
+// .zip (fflate) or a plain file from the members' contents as they are decoded, as Blobs
+// of a few megabytes each, so the worker never holds a large member whole.
+//
+// Reading: the module asks for a slice of the file at a time and waits for it. Where the
+// browser can suspend a WebAssembly call while a promise settles (WebAssembly.Suspending),
+// each slice is streamed from the file into one buffer of the worker's, used again for
+// every slice, so a file of any size is read with no garbage but a few small objects.
+// Elsewhere (and when the page asks for it, web/page.js) the slice is read at once
+// (FileReaderSync), in a new buffer each time, which the browser frees only when it next
+// collects garbage.
 import { Zip, ZipPassThrough } from 'fflate';
 
-/* global createInspector, kWarmUpFile */
+/* global createInspector, kInspectorModule, kWarmUpFile */
 
 const kBlobPiece = 8 << 20;
 const kMembersPerMessage = 500;
 const kReportEvery = 100; // milliseconds between progress reports
+const kCanSuspend = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+let suspends = kCanSuspend; // the page may ask for the reads at once instead
 
 let module = null;
 let file = null;
-const reader = new FileReaderSync();
+// The module's entry points that read the file, each giving a promise where the module
+// waits for the reads suspended.
+let reading = null;
 
 // What the module's host calls do during the call at hand.
 const quiet = { found() {}, absent() {}, member() {}, data() {}, endFile() {}, progress() {}, problem() {} };
 let handlers = quiet;
 
-const host = {
-  read(position, count) {
-    try {
-      return new Uint8Array(reader.readAsArrayBuffer(file.slice(position, position + count)));
-    } catch {
-      return null;
+// Up to `count` bytes of the file from `position` into the module's memory at `at`: the
+// count read, -1 when the browser could not read them.
+let sliceBuffer = new ArrayBuffer(0);
+async function streamSlice(position, at, count) {
+  // A buffer lost with a failed read is detached, of length 0, and made anew here.
+  if (sliceBuffer.byteLength < count) sliceBuffer = new ArrayBuffer(count);
+  let got = 0;
+  try {
+    const reader = file.slice(position, position + count).stream().getReader({ mode: 'byob' });
+    while (got < count) {
+      const { value, done } = await reader.read(new Uint8Array(sliceBuffer, got, count - got));
+      if (value) sliceBuffer = value.buffer; // handed back, whether or not the stream ended
+      if (done) break;
+      got += value.byteLength;
     }
-  },
+    reader.releaseLock();
+  } catch {
+    return -1;
+  }
+  module.HEAPU8.set(new Uint8Array(sliceBuffer, 0, got), at);
+  return got;
+}
+
+let syncReader = null;
+function readSlice(position, at, count) {
+  try {
+    syncReader ??= new FileReaderSync();
+    const bytes = new Uint8Array(syncReader.readAsArrayBuffer(file.slice(position, position + count)));
+    module.HEAPU8.set(bytes, at);
+    return bytes.length;
+  } catch {
+    return -1;
+  }
+}
+
+const host = {
+  read(position, at, count) { return suspends ? streamSlice(position, at, count) : readSlice(position, at, count); },
   found(archive) { handlers.found(archive); },
   absent(absence) { handlers.absent(absence); },
   member(member) { handlers.member(member); },
@@ -36,14 +77,28 @@ const host = {
   problem(problem) { handlers.problem(problem); },
 };
 
+// The module made from its bytes, its read of the file able to suspend it where the
+// browser can.
+function instantiateWasm(imports, receive) {
+  if (suspends) imports.env.vorrin_host_read = new WebAssembly.Suspending(imports.env.vorrin_host_read);
+  const bytes = Uint8Array.from(atob(kInspectorModule), (c) => c.charCodeAt(0));
+  WebAssembly.instantiate(bytes, imports).then(({ instance }) => {
+    const e = instance.exports;
+    const entry = suspends ? (f) => WebAssembly.promising(f) : (f) => f;
+    reading = { open: entry(e.vorrin_open), walk: entry(e.vorrin_walk) };
+    receive(instance);
+  }, (error) => post({ type: 'failed', what: 'start', message: String(error && error.message || error) }));
+  return {};
+}
+
 function post(message, transfer) { self.postMessage(message, transfer || []); }
 
 // Bytes handed to the module for the length of one call.
-function withBytes(bytes, use) {
+async function withBytes(bytes, use) {
   const at = module._vorrin_alloc(bytes.length);
   try {
     module.HEAPU8.set(bytes, at);
-    return use(at, bytes.length);
+    return await use(at, bytes.length);
   } finally {
     module._vorrin_free(at);
   }
@@ -82,7 +137,7 @@ class BlobGatherer {
 
 // The walk of the whole archive that lists and tests it: the members go to the page in
 // batches as they are read.
-function walk() {
+async function walk() {
   let batch = [];
   let problem = null;
   handlers = {
@@ -97,7 +152,7 @@ function walk() {
     progress: progressReporter(),
     problem(p) { problem = p; },
   };
-  const result = module._vorrin_walk(0, 0, 0xFFFFFFFF);
+  const result = await reading.walk(0, 0, 0xFFFFFFFF);
   if (batch.length) post({ type: 'members', members: batch });
   handlers = quiet;
   post({ type: 'walked', ok: result === 0, problem });
@@ -129,7 +184,7 @@ function dosTime(fileTime) {
 
 // Saves the members marked in `chosen` (one byte per member): one member's contents as a
 // file, or any number of them, folders too, as a .zip with `paths` as their names.
-function save({ chosen, paths, asZip, last }) {
+async function save({ chosen, paths, asZip, last }) {
   const out = new BlobGatherer();
   let problem = null;
   let zip = null;
@@ -166,7 +221,7 @@ function save({ chosen, paths, asZip, last }) {
     progress: progressReporter(),
     problem(p) { problem = p; },
   };
-  const result = withBytes(chosen, (at, count) => module._vorrin_walk(at, count, last));
+  const result = await withBytes(chosen, (at, count) => reading.walk(at, count, last));
   handlers = quiet;
   if (result === 1) {
     post({ type: 'saved', problem });
@@ -184,12 +239,12 @@ function save({ chosen, paths, asZip, last }) {
 // it goes: reading a small file over and over at the start has the decoding code
 // compiled for speed before the user's file comes.
 const kWarmUpRounds = 40;
-function warmUp() {
+async function warmUp() {
   const bytes = Uint8Array.from(atob(kWarmUpFile), (c) => c.charCodeAt(0));
   file = new Blob([bytes]);
   for (let i = 0; i < kWarmUpRounds; ++i) {
-    module._vorrin_open(file.size);
-    module._vorrin_walk(0, 0, 0xFFFFFFFF);
+    await reading.open(file.size);
+    await reading.walk(0, 0, 0xFFFFFFFF);
   }
   file = null;
 }
@@ -198,41 +253,49 @@ function warmUp() {
 const opening = { ...quiet, found(archive) { post({ type: 'found', archive }); },
                   absent(absence) { post({ type: 'absent', absence }); } };
 
-self.onmessage = async (event) => {
-  const message = event.data;
+// One message at a time, each to its end: a call into the module waits suspended for
+// its reads, and no other call may come into the module before it returns.
+async function handle(message) {
   try {
     switch (message.type) {
     case 'start':
-      module = await createInspector({ host });
-      warmUp();
+      suspends = kCanSuspend && !message.readAtOnce;
+      module = await createInspector({ host, instantiateWasm });
+      await warmUp();
       post({ type: 'ready' });
       break;
     case 'open':
       file = message.file;
       handlers = opening;
-      module._vorrin_open(file.size);
+      await reading.open(file.size);
       handlers = quiet;
       break;
     case 'password': {
       let accepted = -1;
-      message.candidates.forEach((bytes, i) => {
-        if (accepted < 0 && withBytes(bytes, (at, count) => module._vorrin_use_password(at, count))) accepted = i;
-      });
+      for (const [i, bytes] of message.candidates.entries()) {
+        if (accepted < 0 && await withBytes(bytes, (at, count) => module._vorrin_use_password(at, count))) accepted = i;
+      }
       post({ type: 'password', accepted });
       break;
     }
     case 'walk':
-      walk();
+      await walk();
       break;
     case 'save':
-      save(message);
+      await save(message);
       break;
-    case 'name-faults':
-      post({ type: 'name-faults', faults: message.names.map((bytes) => withBytes(bytes, (at, n) => module._vorrin_name_fault(at, n))) });
+    case 'name-faults': {
+      const faults = [];
+      for (const bytes of message.names) faults.push(await withBytes(bytes, (at, n) => module._vorrin_name_fault(at, n)));
+      post({ type: 'name-faults', faults });
       break;
+    }
     }
   } catch (error) {
     handlers = quiet;
     post({ type: 'failed', what: message.type, message: String(error && error.message || error) });
   }
-};
+}
+
+let queue = Promise.resolve();
+self.onmessage = (event) => { queue = queue.then(() => handle(event.data)); };

@@ -64,10 +64,10 @@ export class Browser {
 
   async close() { await this.browser.close(); }
 
-  // A fresh page with the file chosen in it; resolves once the page has a verdict or asks
-  // for a password. Every request the page made is kept in `requests`, every breach of its
+  // A fresh page (from disk, or from `url`) with the file chosen in it; resolves once the
+  // page has a verdict or asks for a password. Every request the page made is kept in `requests`, every breach of its
   // policy in `violations`, every error of its script in `errors`.
-  async open(file) {
+  async open(file, url = pathToFileURL(pagePath).href) {
     const page = await this.browser.newPage();
     const view = new PageView(page);
     page.on('request', (request) => view.requests.push(request.url()));
@@ -81,7 +81,7 @@ export class Browser {
       window.violations = [];
       document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
     });
-    await page.goto(pathToFileURL(pagePath).href);
+    await page.goto(url);
     if (file) await view.choose(file);
     return view;
   }
@@ -143,11 +143,11 @@ export class PageView {
   async chooseCodePage(codePage) { await this.page.select('#code-page', codePage); }
 
   // Clicks and waits for the download it starts; the path of the file saved.
-  async download(click) {
+  async download(click, timeout = 120000) {
     const before = this.completed.length;
     await click();
     await this.page.waitForFunction(() => true);
-    const deadline = Date.now() + 120000;
+    const deadline = Date.now() + timeout;
     while (this.completed.length === before) {
       if (Date.now() > deadline) throw new Error('no download came');
       const status = await this.text('#save-status');
@@ -163,12 +163,12 @@ export class PageView {
     return this.download(() => this.page.$$eval('#rows tr', (rows, i) => rows[i].querySelector('button.save-one').click(), index));
   }
 
-  async saveAll() { return this.download(() => this.page.click('#save-all')); }
+  async saveAll(timeout) { return this.download(() => this.page.click('#save-all'), timeout); }
 
   // The requests that left the page: anything but the page itself and what it made (blob:, data:).
   outgoing() {
     const self = pathToFileURL(pagePath).href;
-    return this.requests.filter((url) => url !== self && !url.startsWith('blob:') && !url.startsWith('data:'));
+    return this.requests.filter((url) => url.split('#')[0] !== self && !url.startsWith('blob:') && !url.startsWith('data:'));
   }
 
   async violations() { return this.page.evaluate(() => window.violations); }

@@ -4,9 +4,11 @@
 // must stay text, and nothing may leave the page. One browser serves every test.
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, expander, join, listing, make, run, scratch, sh, testVerdict } from './harness.mjs';
+import { Browser, expander, join, listing, make, pagePath, run, scratch, sh, testVerdict } from './harness.mjs';
 
 let browser;
 let work;
@@ -141,6 +143,53 @@ describe('the three expanders', () => {
       await view.close();
     });
   }
+});
+
+describe('the list', () => {
+  test('sorted by a column, filtered by a part of the name, and the members chosen saved as a .zip', async () => {
+    const root = join(work, 'tree-list');
+    makeTree(root, { 'b-small.txt': 'small', 'a-large.txt': 'large '.repeat(3000) });
+    const file = join(work, 'list.sfx');
+    make(work, [file, 'tree-list', '--stub', 'native']);
+    const view = await browser.open(file);
+    const page = view.page;
+    const expected = await assertListingMatches(view, file);
+    const bySize = (a, b) => (a.folder ? -1 : a.size) - (b.folder ? -1 : b.size);
+
+    await page.click('th[data-key="size"] button');
+    const up = await view.rows();
+    assert.deepEqual(up.map((r) => r.name), [...expected.members].sort(bySize).map((m) => m.name));
+    await page.click('th[data-key="size"] button');
+    const down = (await view.rows()).map((r) => r.size).filter((size) => size !== '').map(Number);
+    assert.deepEqual(down, [...down].sort((a, b) => b - a));
+    await page.click('th[data-key="name"] button');
+    const names = (await view.rows()).map((r) => r.name.toLowerCase());
+    assert.deepEqual(names, [...names].sort());
+
+    await page.type('#filter', 'TXT');
+    const filtered = await view.rows();
+    assert.deepEqual(filtered.filter((r) => !r.hidden).map((r) => r.name).sort(),
+                     expected.members.map((m) => m.name).filter((n) => n.toLowerCase().includes('txt')).sort());
+    await page.$eval('#filter', (e) => { e.value = ''; e.dispatchEvent(new Event('input')); });
+    assert.ok((await view.rows()).every((r) => !r.hidden));
+
+    // Two members chosen by their boxes: the .zip holds those two, as vorrin extract writes them.
+    const chosen = ['tree-list\\b-small.txt', 'tree-list\\docs\\noise.bin'];
+    await page.$$eval('#rows tr', (rows, wanted) => {
+      for (const row of rows) if (wanted.includes(row.querySelector('.name').textContent)) row.querySelector('input').click();
+    }, chosen);
+    assert.equal(await view.text('#save-chosen'), 'Save 2 chosen as .zip');
+    const entries = zipEntries(await view.download(() => page.click('#save-chosen')));
+    const folder = extracted(file);
+    assert.deepEqual(entries.map((e) => e.name).sort(), chosen.map((n) => n.replace(/\\/g, '/')).sort());
+    for (const entry of entries) {
+      const m = expected.members.find((member) => member.name.replace(/\\/g, '/') === entry.name);
+      assert.deepEqual(Buffer.from(entry.data, 'base64'), readFileSync(join(folder, ...m.name.split('\\'))), m.name);
+      assert.deepEqual(entry.times, [m.last_write, m.last_access, m.creation], `times of ${m.name}`);
+    }
+    assertNothingLeft(view);
+    await view.close();
+  });
 });
 
 describe('passwords', () => {
@@ -307,6 +356,58 @@ describe('damaged, cut and foreign files', () => {
   });
 });
 
+describe('cancel', () => {
+  test('Cancel stops a test under way, the page says so, and the file is then tested to its end', async () => {
+    // Contents that take a while to decode: lines of numbers from a simple generator.
+    const root = join(work, 'tree-long');
+    mkdirSync(root, { recursive: true });
+    let x = 12345;
+    const lines = [];
+    for (let i = 0; i < 3000000; ++i) {
+      x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+      lines.push(`${i} ${x % 100000} ${(x >>> 7) % 977}`);
+    }
+    writeFileSync(join(root, 'numbers.txt'), lines.join('\n'));
+    writeFileSync(join(root, 'after.txt'), 'after the numbers');
+    const file = join(work, 'long.sfx');
+    make(work, [file, 'tree-long']);
+
+    const view = await browser.open(null);
+    const page = view.page;
+    await page.waitForFunction(() => document.body.dataset.ready === 'yes');
+    await (await page.$('#file')).uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('progress').value > 0);
+    // Clicked in one turn of the page, while the test is still under way there.
+    const clicked = await page.evaluate(() => {
+      if (document.getElementById('progress-box').hidden) return false;
+      document.getElementById('cancel').click();
+      return true;
+    });
+    assert.ok(clicked, 'the test was still under way');
+    const cancelled = async () => {
+      assert.match(await view.verdict(), /^Cancelled: the test did not finish/);
+      assert.equal(await page.$eval('#verdict', (e) => e.dataset.done), 'no');
+      assert.equal(await page.$eval('#progress-box', (e) => e.hidden), true);
+      assert.equal(await page.$eval('#cancel', (e) => e.disabled), true);
+      assert.equal(await page.$eval('#save-all', (e) => e.disabled), true);
+    };
+    await cancelled();
+    // Nothing of the ended run comes later.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await cancelled();
+
+    // The same file chosen again (a copy, under another name) is read by the new worker to
+    // its end, as the tool reads it.
+    const again = join(work, 'long-again.sfx');
+    copyFileSync(file, again);
+    await view.choose(again);
+    await assertListingMatches(view, again);
+    await assertVerdictMatches(view, again);
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
 describe('hostile names and comment', () => {
   test('names and the comment stay text, hidden characters are shown escaped, nothing runs or leaves', async () => {
     const root = join(work, 'hostile');
@@ -345,6 +446,60 @@ describe('hostile names and comment', () => {
 });
 
 describe('the page itself', () => {
+  test('from a static web server it reads a file as from disk, and asks that server for nothing more', async () => {
+    const asked = [];
+    const html = readFileSync(pagePath);
+    const server = createServer((request, response) => {
+      asked.push(request.url);
+      if (request.url !== '/vorrin-inspect.html') {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(html);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const root = join(work, 'tree-served');
+      makeTree(root);
+      const file = join(work, 'served.sfx');
+      make(work, [file, 'tree-served', '--stub', 'win64']);
+      const url = `http://127.0.0.1:${server.address().port}/vorrin-inspect.html`;
+      const view = await browser.open(file, url);
+      await assertListingMatches(view, file);
+      await assertVerdictMatches(view, file);
+      const saved = await view.saveMember(2);
+      const folder = extracted(file);
+      assert.deepEqual(readFileSync(saved), readFileSync(join(folder, ...listing(file).members[2].name.split('\\'))));
+      assert.deepEqual(view.requests.filter((r) => r !== url && !r.startsWith('blob:') && !r.startsWith('data:')), []);
+      assert.deepEqual(await view.violations(), []);
+      assert.deepEqual(view.errors, []);
+      await view.close();
+      assert.deepEqual(asked, ['/vorrin-inspect.html']);
+    } finally {
+      server.close();
+    }
+  });
+
+  test('read a slice at a time at once, as where the browser cannot suspend WebAssembly, a file reads the same', async () => {
+    const root = join(work, 'tree-at-once');
+    makeTree(root);
+    const file = join(work, 'at-once.sfx');
+    make(work, [file, 'tree-at-once', '--stub', 'win32', '--launch', 'tree-at-once/readme.txt']);
+    const view = await browser.open(file, `${pathToFileURL(pagePath).href}#read-at-once`);
+    const expected = await assertListingMatches(view, file);
+    assert.equal(await view.text('#launch-name'), expected.launch);
+    await assertVerdictMatches(view, file);
+    const folder = extracted(file);
+    const entries = zipEntries(await view.saveAll());
+    assert.equal(entries.length, expected.members.length);
+    for (const [i, entry] of entries.entries()) {
+      if (!expected.members[i].folder)
+        assert.deepEqual(Buffer.from(entry.data, 'base64'), readFileSync(join(folder, ...expected.members[i].name.split('\\'))));
+    }
+    assertNothingLeft(view);
+    await view.close();
+  });
+
   test('its policy allows no request, no inline code but its own, and workers from blob: only', async () => {
     const view = await browser.open(null);
     const policy = await view.page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
