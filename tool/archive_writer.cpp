@@ -139,7 +139,9 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   file.Close();
   // The new file runs like the program it was made from.
   std::error_code ec;
-  fs::permissions(file.temp_path(), fs::status(stub.path, ec).permissions(), ec);
+  const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(file.temp_path(), stub.embedded ? program : fs::status(stub.path, ec).permissions(), ec);
   file.Commit();
   progress.Finish();
   return summary;

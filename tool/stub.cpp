@@ -7,6 +7,7 @@
 #include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
+#include "tool/embedded_expanders.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;
@@ -43,23 +44,25 @@ bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
   return true;
 }
 
-fs::path FindKnownStub(const KnownStub& known) {
-  const fs::path folder = fs::path(platform::ToolExecutablePath()).parent_path();
+} // namespace
+
+fs::path FindStubFile(const std::string& name, const fs::path& folder) {
+  const auto known = std::find_if(std::begin(kKnownStubs), std::end(kKnownStubs),
+                                  [&](const KnownStub& k) { return name == k.name; });
+  if (known == std::end(kKnownStubs)) return name;
   // A build tree is where CMake left its cache; anywhere else the tool is installed, and
   // looks only where an installation keeps the expanders.
   std::error_code ec;
   const bool built_here = fs::exists(folder / "CMakeCache.txt", ec);
-  const fs::path candidate = (folder / (built_here ? known.in_build_tree : known.in_install_tree)).lexically_normal();
+  const fs::path candidate = (folder / (built_here ? known->in_build_tree : known->in_install_tree)).lexically_normal();
   if (fs::is_regular_file(candidate, ec)) return candidate;
   if (built_here)
-    throw ToolError(std::string("the ") + known.name + " expander is not built (looked for " + candidate.string() +
-                    "); build it with: cmake --preset " + known.preset + " && cmake --build --preset " +
-                    known.preset);
-  throw ToolError(std::string("the ") + known.name + " expander is not installed (looked for " +
+    throw ToolError(std::string("the ") + known->name + " expander is not built (looked for " + candidate.string() +
+                    "); build it with: cmake --preset " + known->preset + " && cmake --build --preset " +
+                    known->preset);
+  throw ToolError(std::string("the ") + known->name + " expander is not installed (looked for " +
                   candidate.string() + "); choose another with --stub");
 }
-
-} // namespace
 
 ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
   static constexpr std::uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
@@ -77,8 +80,18 @@ ExpanderSystem SystemOfFile(const std::string& path) {
 Stub LoadStub(const std::string& choice) {
   Stub stub;
   stub.path = choice;
-  for (const KnownStub& known : kKnownStubs)
-    if (choice == known.name) stub.path = FindKnownStub(known);
+  for (const KnownStub& known : kKnownStubs) {
+    if (choice != known.name) continue;
+    const std::span<const std::uint8_t> carried = EmbeddedExpander(known.name);
+    if (!carried.empty()) {
+      // Stamped at its build and checked there: taken as it is.
+      stub.bytes.assign(carried.begin(), carried.end());
+      stub.system = SystemOfProgram(stub.bytes);
+      stub.embedded = true;
+      return stub;
+    }
+    stub.path = FindStubFile(choice, fs::path(platform::ToolExecutablePath()).parent_path());
+  }
   std::ifstream in(stub.path, std::ios::binary);
   if (!in) throw ToolError(stub.path.string() + ": cannot open the expander program");
   stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
