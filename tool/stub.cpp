@@ -9,6 +9,7 @@
 #include "platform/tool_support.hpp"
 #include "tool/embedded_expanders.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,7 @@ bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
 fs::path FindStubFile(const std::string& name, const fs::path& folder) {
   const auto known = std::find_if(std::begin(kKnownStubs), std::end(kKnownStubs),
                                   [&](const KnownStub& k) { return name == k.name; });
-  if (known == std::end(kKnownStubs)) return name;
+  if (known == std::end(kKnownStubs)) return PathOf(name);
   // A build tree is where CMake left its cache; anywhere else the tool is installed, and
   // looks only where an installation keeps the expanders.
   std::error_code ec;
@@ -57,11 +58,11 @@ fs::path FindStubFile(const std::string& name, const fs::path& folder) {
   const fs::path candidate = (folder / (built_here ? known->in_build_tree : known->in_install_tree)).lexically_normal();
   if (fs::is_regular_file(candidate, ec)) return candidate;
   if (built_here)
-    throw ToolError(std::string("the ") + known->name + " expander is not built (looked for " + candidate.string() +
+    throw ToolError(std::string("the ") + known->name + " expander is not built (looked for " + TextOf(candidate) +
                     "); build it with: cmake --preset " + known->preset + " && cmake --build --preset " +
                     known->preset);
   throw ToolError(std::string("the ") + known->name + " expander is not installed (looked for " +
-                  candidate.string() + "); choose another with --stub");
+                  TextOf(candidate) + "); choose another with --stub");
 }
 
 ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
@@ -71,7 +72,7 @@ ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
 }
 
 ExpanderSystem SystemOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   char start[4] = {};
   in.read(start, sizeof start);
   return SystemOfProgram(std::span(reinterpret_cast<const std::uint8_t*>(start), static_cast<std::size_t>(in.gcount())));
@@ -79,7 +80,7 @@ ExpanderSystem SystemOfFile(const std::string& path) {
 
 Stub LoadStub(const std::string& choice) {
   Stub stub;
-  stub.path = choice;
+  stub.path = PathOf(choice);
   for (const KnownStub& known : kKnownStubs) {
     if (choice != known.name) continue;
     const std::span<const std::uint8_t> carried = EmbeddedExpander(known.name);
@@ -90,12 +91,12 @@ Stub LoadStub(const std::string& choice) {
       stub.embedded = true;
       return stub;
     }
-    stub.path = FindStubFile(choice, fs::path(platform::ToolExecutablePath()).parent_path());
+    stub.path = FindStubFile(choice, PathOf(platform::ToolExecutablePath()).parent_path());
   }
   std::ifstream in(stub.path, std::ios::binary);
-  if (!in) throw ToolError(stub.path.string() + ": cannot open the expander program");
+  if (!in) throw ToolError(TextOf(stub.path) + ": cannot open the expander program");
   stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(stub.path.string() + ": cannot read the expander program");
+  if (in.bad()) throw ToolError(TextOf(stub.path) + ": cannot read the expander program");
   for (auto record = FindLengthRecord(stub.bytes); record;
        record = FindLengthRecord(stub.bytes, record->position + 1)) {
     const bool whole = record->length == stub.bytes.size();
@@ -105,7 +106,7 @@ Stub LoadStub(const std::string& choice) {
       return stub;
     }
   }
-  throw ToolError(stub.path.string() +
+  throw ToolError(TextOf(stub.path) +
                   ": not an expander program (no length record that matches its size)");
 }
 
