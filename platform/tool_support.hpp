@@ -84,6 +84,23 @@ struct FileFacts {
 // nothing included).
 int ReadFileFacts(const char* path, FileFacts& out);
 
+// A folder's entries (without "." and ".."), each as the listing tells it, links not
+// followed: the tool's walk needs no look at a folder that is no link. 0, or the error
+// number.
+struct FolderEntry {
+  std::string name;
+  bool link = false;   // a symbolic link, or on Windows any reparse point (a junction too)
+  bool folder = false; // a folder itself, not through a link; unknown kinds count as files
+};
+int ListFolder(const char* path, std::vector<FolderEntry>& out);
+
+// What stands at a path, a link not followed: a link itself is told as one.
+enum class PathKind { Missing, Link, Folder, File, Other };
+PathKind LookAt(const char* path);
+
+// Makes one folder: 0, or the error number (EEXIST when anything stands there).
+int MakeFolder(const char* path);
+
 // A file opened for reading its contents.
 class InputFile {
 public:

@@ -74,15 +74,15 @@ public:
         return sink_;
       }
     }
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (fs::is_directory(status)) Fail(member, TextOf(target) + " is a folder");
+    const platform::PathKind standing = platform::LookAt(TextOf(target).c_str());
+    if (standing == platform::PathKind::Folder) Fail(member, TextOf(target) + " is a folder");
+    const bool exists = standing != platform::PathKind::Missing;
     if (checking_) {
-      if (fs::exists(status) && existing.size() < kExistingNamed) existing.push_back(TextOf(target));
-      if (fs::exists(status)) ++existing_count;
+      if (exists && existing.size() < kExistingNamed) existing.push_back(TextOf(target));
+      if (exists) ++existing_count;
       return discard_;
     }
-    if (fs::exists(status)) {
+    if (exists) {
       if (!MayReplace(member, target)) {
         ++skipped;
         PrintDetail(options_, "  skipped " + TextOf(target));
@@ -163,12 +163,11 @@ private:
     for (const fs::path& part : folder.lexically_relative(at)) {
       if (part == ".") continue;
       at /= part;
-      std::error_code ec;
-      const fs::file_status status = fs::symlink_status(at, ec);
-      if (fs::is_symlink(status))
+      const platform::PathKind standing = platform::LookAt(TextOf(at).c_str());
+      if (standing == platform::PathKind::Link)
         Fail(member, "refused: the name passes through the link " + TextOf(at) +
                          ", which could lead outside the target folder");
-      if (!fs::is_directory(status)) return; // nothing below a missing folder or a file
+      if (standing != platform::PathKind::Folder) return; // nothing below a missing folder or a file
     }
   }
 
@@ -176,9 +175,21 @@ private:
   // before is not looked up again, as nothing this run does takes a folder away.
   void MakeFolders(const MemberEntry& member, const fs::path& folder) {
     if (!folders_standing_.empty() && folder == folders_standing_) return;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) Fail(member, "cannot make folder " + TextOf(folder));
+    // Each folder on the way that is not there yet is made; one that stands is taken as
+    // it is (a file there fails below); the target folder may be a link to one.
+    const auto is_folder = [](const fs::path& path) {
+      platform::FileFacts facts;
+      return platform::ReadFileFacts(TextOf(path).c_str(), facts) == 0 && facts.kind == platform::FileKind::Folder;
+    };
+    if (!is_folder(folder)) {
+      fs::path at;
+      for (const fs::path& part : folder) {
+        at /= part;
+        if (part.has_root_name() || part.has_root_directory()) continue;
+        platform::MakeFolder(TextOf(at).c_str());
+      }
+      if (!is_folder(folder)) Fail(member, "cannot make folder " + TextOf(folder));
+    }
     folders_standing_ = folder;
   }
 

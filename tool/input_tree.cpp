@@ -1,6 +1,7 @@
 #include "tool/input_tree.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -67,18 +68,16 @@ public:
       entry.folder = true;
       entries.push_back(std::move(entry));
     }
-    std::error_code ec;
     // Each entry knows its own kind from the folder listing, where the file system tells it.
-    std::vector<fs::directory_entry> children;
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) children.push_back(*it);
-    if (ec) throw ToolError(TextOf(source) + ": cannot read the folder: " + ec.message());
-    std::sort(children.begin(), children.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-      return TextOf(a.path().filename()) < TextOf(b.path().filename());
-    });
-    for (const fs::directory_entry& child : children) {
+    std::vector<platform::FolderEntry> children;
+    if (const int error = platform::ListFolder(TextOf(source).c_str(), children))
+      throw ToolError(TextOf(source) + ": cannot read the folder: " + std::strerror(error));
+    std::sort(children.begin(), children.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    for (platform::FolderEntry& child : children) {
       std::vector<std::string> child_components = components;
-      child_components.push_back(TextOf(child.path().filename()));
-      AddChild(child, std::move(child_components));
+      child_components.push_back(child.name);
+      AddChild(source / PathOf(child.name), child, std::move(child_components));
     }
   }
 
@@ -86,11 +85,9 @@ public:
 
 private:
   // One look at each file: a folder that is no link needs none.
-  void AddChild(const fs::directory_entry& entry, std::vector<std::string> components) {
-    const fs::path& child = entry.path();
-    std::error_code ec;
-    const bool link = entry.is_symlink(ec);
-    if (!link && !ec && entry.is_directory(ec) && !ec) {
+  void AddChild(const fs::path& child, const platform::FolderEntry& entry, std::vector<std::string> components) {
+    const bool link = entry.link;
+    if (!link && entry.folder) {
       AddFolder(child, components);
       return;
     }
