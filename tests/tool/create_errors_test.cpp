@@ -264,13 +264,13 @@ TEST(CreateReproducible, SourceDateEpochClampsEveryTime) {
     GTEST_SKIP() << "this file system keeps no creation times: the two copies cannot differ in one";
   const std::string an_hour_ago = std::to_string((WindowsTimeNow() - 116444736000000000ull) / 10000000 - 3600);
   for (const char* copy : {"one", "two"})
-    ASSERT_EQ(RunShell("SOURCE_DATE_EPOCH=" + an_hour_ago + " " + ShellQuote(ToolPath()) +
+    ASSERT_EQ(RunShell("SOURCE_DATE_EPOCH=" + an_hour_ago + " " + ToolCommand() +
                            " create out.exe tree --stub native -q",
                        work.path() / copy)
                   .exit_code,
               0);
   EXPECT_EQ(ReadFileBytes(work.path() / "one/out.exe"), ReadFileBytes(work.path() / "two/out.exe"));
-  const RunResult listed = RunShell("SOURCE_DATE_EPOCH=x " + ShellQuote(ToolPath()) + " create x.exe one --stub native",
+  const RunResult listed = RunShell("SOURCE_DATE_EPOCH=x " + ToolCommand() + " create x.exe one --stub native",
                                     work.path());
   EXPECT_EQ(listed.exit_code, 2);
   EXPECT_EQ(listed.err, "vorrin: SOURCE_DATE_EPOCH=x: not a number of seconds since 1970\n");
