@@ -16,7 +16,8 @@
 #             input replayed, then a fixed number of runs from a fixed random seed
 #   web       the page vorrin-inspect.html (emscripten), tested in headless Chromium against
 #             the native tool
-# and the Debian package of the native build, with every expander, checked once.
+# and the Debian package of the native build, with every expander, and the Windows zip of
+# vorrin.exe, each checked once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
@@ -37,4 +38,5 @@ for preset in native sanitize fuzz web; do
 done
 echo "=== package"
 bash scripts/check-deb.sh
+bash scripts/check-zip.sh
 echo "=== all tests passed"
