@@ -11,8 +11,6 @@
 namespace platform {
 namespace {
 
-std::uint64_t TicksOf(const FILETIME& time) { return FileTimeOfHalves(time.dwLowDateTime, time.dwHighDateTime); }
-
 FILETIME FileTimeOf(std::uint64_t ticks) {
   const FileTimeHalves halves = HalvesOfFileTime(ticks);
   FILETIME time;
@@ -21,16 +19,21 @@ FILETIME FileTimeOf(std::uint64_t ticks) {
   return time;
 }
 
+// The times, kind and size by the two small queries: the whole-file query also asks for
+// the volume's serial number, which costs far more on some systems (wine) and is not used.
 int FactsOf(HANDLE handle, FileFacts& out) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return tool_win32::LastErrno();
-  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const bool device = GetFileType(handle) != FILE_TYPE_DISK;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return tool_win32::LastErrno();
+  const bool folder = standard.Directory != FALSE || (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool device = (basic.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
   out.kind = device ? FileKind::Other : folder ? FileKind::Folder : FileKind::Regular;
-  out.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  out.stamps.creation = TicksOf(info.ftCreationTime);
-  out.stamps.last_access = TicksOf(info.ftLastAccessTime);
-  out.stamps.last_write = TicksOf(info.ftLastWriteTime);
+  out.size = folder ? 0 : static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  out.stamps.creation = static_cast<std::uint64_t>(basic.CreationTime.QuadPart);
+  out.stamps.last_access = static_cast<std::uint64_t>(basic.LastAccessTime.QuadPart);
+  out.stamps.last_write = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
   return 0;
 }
 
