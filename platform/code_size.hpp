@@ -14,11 +14,12 @@ inline constexpr bool kCompactCode = true;
 inline constexpr bool kCompactCode = false;
 #endif
 
-// Whether this build has no file size to keep to: the native one. Only there go the paths
+// Whether this build has no file size to keep to: the native one, and the archive tool for
+// Windows (VORRIN_WINDOWS_TOOL), which is no expander. Only there go the paths
 // that save time on many small members at a cost in code (a file made in place where
 // nothing stands, the archive decoded ahead on a second thread); the Windows programs do
 // the same work the plain way.
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(VORRIN_WINDOWS_TOOL)
 inline constexpr bool kNoSizeLimit = false;
 #else
 inline constexpr bool kNoSizeLimit = true;
@@ -30,7 +31,7 @@ inline constexpr bool kNoSizeLimit = true;
 // compiled for size, yet has room for these compiled for speed; everywhere else the mark
 // is empty, as the native build is compiled for speed throughout and the 32-bit Windows
 // program keeps to its size.
-#if defined(_WIN64) && defined(__GNUC__)
+#if defined(_WIN64) && defined(__GNUC__) && !defined(VORRIN_WINDOWS_TOOL)
 #define VORRIN_COMPILED_FOR_SPEED __attribute__((optimize("O2")))
 #else
 #define VORRIN_COMPILED_FOR_SPEED

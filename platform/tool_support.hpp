@@ -1,7 +1,9 @@
-// What the archive tool needs from the system beyond the standard library: terminals,
-// the locale's character set and conversions between character sets, file times,
-// password input without echo, and clean-up when a signal ends the tool. Built for the
-// native tool only (platform/tool/).
+// What the archive tool needs from the system beyond the standard library: its arguments
+// and standard streams, terminals, the locale's character set and conversions between
+// character sets, file times, password input without echo, and clean-up when a signal or
+// Ctrl+C ends the tool. A POSIX side (platform/tool/) and a Win32 side
+// (platform/tool_win32/); text and paths are UTF-8 on Windows, wide only at the system's
+// calls.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +11,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // The running tool's own executable; empty when it cannot be told.
 std::string ToolExecutablePath();
+
+// The command line, the program's name first: `argv` as it is on POSIX; on Windows the
+// system's wide command line in UTF-8 (never through the ANSI code page).
+std::vector<std::string> ToolArguments(int argc, char** argv);
+// Makes the standard streams ready before anything is printed: on Windows binary, with
+// UTF-8 shown at a console as its Unicode text and given to pipes and files as it is.
+void PrepareToolStreams();
 
 // --- Terminals -----------------------------------------------------------------------------
 enum class ToolStream { Input, Output, Error };
@@ -59,7 +69,8 @@ struct FileStamps {
   std::uint64_t last_write = 0;
 };
 
-// 0 on success, else the system's error number. Symbolic links are followed.
+// 0 on success, else the system's error number (errno's numbers on either side). Symbolic
+// links are followed. Paths are UTF-8 on Windows.
 int ReadFileStamps(const char* path, FileStamps& out);
 
 // What one look at a path tells, links followed.
@@ -72,6 +83,23 @@ struct FileFacts {
 // 0 on success, else the system's error number (ENOENT for nothing there, a link to
 // nothing included).
 int ReadFileFacts(const char* path, FileFacts& out);
+
+// A folder's entries (without "." and ".."), each as the listing tells it, links not
+// followed: the tool's walk needs no look at a folder that is no link. 0, or the error
+// number.
+struct FolderEntry {
+  std::string name;
+  bool link = false;   // a symbolic link, or on Windows any reparse point (a junction too)
+  bool folder = false; // a folder itself, not through a link; unknown kinds count as files
+};
+int ListFolder(const char* path, std::vector<FolderEntry>& out);
+
+// What stands at a path, a link not followed: a link itself is told as one.
+enum class PathKind { Missing, Link, Folder, File, Other };
+PathKind LookAt(const char* path);
+
+// Makes one folder: 0, or the error number (EEXIST when anything stands there).
+int MakeFolder(const char* path);
 
 // A file opened for reading its contents.
 class InputFile {
@@ -116,8 +144,9 @@ public:
   // All of `data`, or the system's error number (EFBIG past the file-size limit, ENOSPC).
   int Write(const void* data, std::size_t count);
   int WriteAt(std::uint64_t offset, const void* data, std::size_t count);
-  // Sets last-access and last-write through the open file, as WriteFileStamps does.
-  int WriteStamps(std::uint64_t last_access, std::uint64_t last_write);
+  // Sets the times through the open file, as WriteFileStamps does, and the creation time
+  // where the system lets it be set (Windows); a 0 leaves that time as it is.
+  int WriteStamps(const FileStamps& stamps);
   int Close();
   // Renames the closed file to `target`, replacing what is there: 0 or the error number.
   int MoveTo(const std::string& target);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the native build and checks it as a user meets it: every
 # file in place, each expander byte for byte as built, and the installed tool packing
-# with each one and naming an expander that is absent. Needs the native, win32 and win64
+# with each one, also with the expander files gone (it carries them). Needs the native, win32 and win64
 # builds (scripts/test-all.sh makes them first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +41,13 @@ done
 mkdir "$root/work/run"
 (cd "$root/work/run" && ../native.exe >/dev/null </dev/null && cmp a.txt ../a.txt) || fail "the native archive does not run"
 
-rm "$root/usr/share/vorrin/expander-win64.exe"
-said=$(cd "$root/work" && "$root/usr/bin/vorrin" create x.exe a.txt --stub win64 2>&1 || true)
-[ "$said" = "vorrin: the win64 expander is not installed (looked for $root/usr/share/vorrin/expander-win64.exe); choose another with --stub" ] ||
-  fail "a missing expander is told as: $said"
+# The installed tool carries the expanders its build had: it packs with each one when the
+# files in share/vorrin/ are gone, and the archive starts with the same program.
+rm "$root"/usr/share/vorrin/expander*
+for stub in native win32 win64; do
+  (cd "$root/work" && "$root/usr/bin/vorrin" create "carried-$stub.exe" a.txt --stub "$stub" -q) ||
+    fail "create --stub $stub without the installed expander"
+done
+cmp "$root/work/native.exe" "$root/work/carried-native.exe" || fail "the carried native expander differs"
+cmp "$root/work/win32.exe" "$root/work/carried-win32.exe" || fail "the carried win32 expander differs"
 echo "check-deb: package contents and installed tool OK"

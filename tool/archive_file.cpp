@@ -4,13 +4,14 @@
 #include <system_error>
 
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 
 ArchiveFile::ArchiveFile(const std::string& path) : path_(path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ToolError(path + ": no such file");
-  in_.open(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(PathOf(path), ec)) throw ToolError(path + ": no such file");
+  in_.open(PathOf(path), std::ios::binary);
   if (!in_) throw ToolError(path + ": cannot open");
   in_.seekg(0, std::ios::end);
   length_ = static_cast<std::int64_t>(in_.tellg());

@@ -10,6 +10,7 @@
 #include "tool/member_packer.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ public:
   void Write(const std::uint8_t* data, std::size_t count) override {
     total_ += count;
     if (total_ >= kFormatLimit)
-      throw ToolError(output_.string() + ": the archive would reach 2 GiB; the format stops below");
+      throw ToolError(TextOf(output_) + ": the archive would reach 2 GiB; the format stops below");
     out_.Write(data, count);
   }
   std::uint64_t total() const { return total_; }
@@ -115,7 +116,7 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   for (std::size_t i = 0; i < members.size(); ++i) {
     const PlannedMember& member = members[i];
     record = EncodeMemberName(member.name, previous);
-    if (record.empty()) throw ToolError(member.input.source.string() + ": the name cannot be stored");
+    if (record.empty()) throw ToolError(TextOf(member.input.source) + ": the name cannot be stored");
     previous = member.name;
     if (member.input.folder) {
       ++summary.folders;
@@ -139,7 +140,9 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   file.Close();
   // The new file runs like the program it was made from.
   std::error_code ec;
-  fs::permissions(file.temp_path(), fs::status(stub.path, ec).permissions(), ec);
+  const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(file.temp_path(), stub.embedded ? program : fs::status(stub.path, ec).permissions(), ec);
   file.Commit();
   progress.Finish();
   return summary;

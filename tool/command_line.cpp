@@ -96,6 +96,8 @@ int RunParsed(std::vector<std::string> args) {
                "vorrin"};
   app.footer(std::string(kSynopsis) + kExitCodes + "\n\n" + kLimits);
   app.require_subcommand(1);
+  // A path may begin with "/" on Windows as well: never taken for an option there.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string("vorrin ") + VORRIN_VERSION);
 
   CreateOptions create;

@@ -11,6 +11,7 @@
 #include "tool/messages.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 namespace {
@@ -20,7 +21,7 @@ std::string CommentOf(const CreateOptions& options, const NameEncoding& encoding
   std::string origin = "--comment";
   if (options.comment_file) {
     origin = *options.comment_file;
-    std::ifstream in(*options.comment_file, std::ios::binary);
+    std::ifstream in(PathOf(*options.comment_file), std::ios::binary);
     if (!in) throw ToolError(origin + ": cannot open the comment file");
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else if (options.comment) {
@@ -99,12 +100,12 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 int RunCreate(const CreateOptions& options) {
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)
-    PrintWarning(options, stub.path.string() +
+    PrintWarning(options, TextOf(stub.path) +
                               ": the expander is signed; its signature is left out, as it would not hold "
                               "for the new file (sign the self-extracting file instead)");
   const NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(stub.system) : options.name_encoding);
   const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
-  std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, options.output},
+  std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, PathOf(options.output)},
                                                  [&](const std::string& line) { PrintWarning(options, line); });
   const std::vector<PlannedMember> members =
       PlanMembers(std::move(inputs), encoding, stub.system, [](const std::string& line) { PrintError(line); });
@@ -124,7 +125,7 @@ int RunCreate(const CreateOptions& options) {
 
   ProgressBar progress(!options.quiet);
   const WriteSummary summary =
-      WriteArchive(options.output, stub, contents, members, progress,
+      WriteArchive(PathOf(options.output), stub, contents, members, progress,
                    [&](const PlannedMember& member, std::size_t coded) {
                      if (!ShowsDetails(options)) return;
                      const std::string shown = encoding.Display(member.name);

@@ -21,6 +21,7 @@
 #include "tool/reading.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ public:
                                     : options.skip_existing ? Existing::Skip : Existing::Ask),
         checking_(checking) {
     std::error_code ec;
-    absolute_folder_ = fs::absolute(options_.folder, ec);
+    absolute_folder_ = fs::absolute(PathOf(options_.folder), ec);
     if (ec) absolute_folder_.clear(); // each temporary is then named as the target is
   }
 
@@ -56,7 +57,7 @@ public:
     if (checking_) return;
     MakeFolders(member, target_);
     ++folders;
-    if (ShowsDetails(options_)) PrintDetail(options_, "  " + target_.string() + "/");
+    if (ShowsDetails(options_)) PrintDetail(options_, "  " + TextOf(target_ / ""));
   }
 
   ByteSink& BeginFile(const MemberEntry& member) override {
@@ -73,23 +74,23 @@ public:
         return sink_;
       }
     }
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (fs::is_directory(status)) Fail(member, target.string() + " is a folder");
+    const platform::PathKind standing = platform::LookAt(TextOf(target).c_str());
+    if (standing == platform::PathKind::Folder) Fail(member, TextOf(target) + " is a folder");
+    const bool exists = standing != platform::PathKind::Missing;
     if (checking_) {
-      if (fs::exists(status) && existing.size() < kExistingNamed) existing.push_back(target.string());
-      if (fs::exists(status)) ++existing_count;
+      if (exists && existing.size() < kExistingNamed) existing.push_back(TextOf(target));
+      if (exists) ++existing_count;
       return discard_;
     }
-    if (fs::exists(status)) {
+    if (exists) {
       if (!MayReplace(member, target)) {
         ++skipped;
-        PrintDetail(options_, "  skipped " + target.string());
+        PrintDetail(options_, "  skipped " + TextOf(target));
         return discard_;
       }
       // Kept as the expander keeps it, whoever runs the tool.
-      if (platform::IsReadOnlyFile(target.string()))
-        Fail(member, target.string() + " is read-only: not replaced");
+      if (platform::IsReadOnlyFile(TextOf(target)))
+        Fail(member, TextOf(target) + " is read-only: not replaced");
     }
     // Its folders were made above.
     output_ = absolute_target_.empty() ? std::make_unique<TempOutput>(target)
@@ -101,12 +102,12 @@ public:
   void EndFile(const MemberEntry& member) override {
     if (checking_ || !output_) return;
     const FileTimes& t = member.header.times;
-    if (const int error = output_->CloseWithStamps(t.last_access, t.last_write))
-      Fail(member, "cannot set the times of " + target_.string() + ": " + std::strerror(error));
+    if (const int error = output_->CloseWithStamps({t.creation, t.last_access, t.last_write}))
+      Fail(member, "cannot set the times of " + TextOf(target_) + ": " + std::strerror(error));
     output_->Commit();
     output_.reset();
     ++files;
-    if (ShowsDetails(options_)) PrintDetail(options_, "  " + target_.string());
+    if (ShowsDetails(options_)) PrintDetail(options_, "  " + TextOf(target_));
   }
 
   std::uint64_t files = 0, folders = 0, skipped = 0;
@@ -137,15 +138,16 @@ private:
       Fail(member, "the name has no form in the system's character set " + encoding_.system_charset());
     if (const std::string problem = SystemNameProblem(name); !problem.empty())
       Fail(member, "refused: the name " + problem);
-    target_ = options_.folder;
+    target_ = PathOf(options_.folder);
     absolute_target_ = absolute_folder_;
     std::string part;
     for (const char c : name + '\\') {
       if (c != '\\' && c != '/') {
         part += c;
       } else if (!part.empty()) {
-        target_ /= part;
-        if (!absolute_target_.empty()) absolute_target_ /= part;
+        const fs::path component = PathOf(part);
+        target_ /= component;
+        if (!absolute_target_.empty()) absolute_target_ /= component;
         part.clear();
       }
     }
@@ -157,16 +159,15 @@ private:
   // replaces it, and is never written through it.
   void RefuseLinks(const MemberEntry& member, const fs::path& folder) {
     if (!folders_standing_.empty() && folder == folders_standing_) return; // made or found whole
-    fs::path at = options_.folder;
-    for (const fs::path& part : folder.lexically_relative(options_.folder)) {
+    fs::path at = PathOf(options_.folder);
+    for (const fs::path& part : folder.lexically_relative(at)) {
       if (part == ".") continue;
       at /= part;
-      std::error_code ec;
-      const fs::file_status status = fs::symlink_status(at, ec);
-      if (fs::is_symlink(status))
-        Fail(member, "refused: the name passes through the link " + at.string() +
+      const platform::PathKind standing = platform::LookAt(TextOf(at).c_str());
+      if (standing == platform::PathKind::Link)
+        Fail(member, "refused: the name passes through the link " + TextOf(at) +
                          ", which could lead outside the target folder");
-      if (!fs::is_directory(status)) return; // nothing below a missing folder or a file
+      if (standing != platform::PathKind::Folder) return; // nothing below a missing folder or a file
     }
   }
 
@@ -174,9 +175,21 @@ private:
   // before is not looked up again, as nothing this run does takes a folder away.
   void MakeFolders(const MemberEntry& member, const fs::path& folder) {
     if (!folders_standing_.empty() && folder == folders_standing_) return;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) Fail(member, "cannot make folder " + folder.string());
+    // Each folder on the way that is not there yet is made; one that stands is taken as
+    // it is (a file there fails below); the target folder may be a link to one.
+    const auto is_folder = [](const fs::path& path) {
+      platform::FileFacts facts;
+      return platform::ReadFileFacts(TextOf(path).c_str(), facts) == 0 && facts.kind == platform::FileKind::Folder;
+    };
+    if (!is_folder(folder)) {
+      fs::path at;
+      for (const fs::path& part : folder) {
+        at /= part;
+        if (part.has_root_name() || part.has_root_directory()) continue;
+        platform::MakeFolder(TextOf(at).c_str());
+      }
+      if (!is_folder(folder)) Fail(member, "cannot make folder " + TextOf(folder));
+    }
     folders_standing_ = folder;
   }
 
@@ -187,10 +200,10 @@ private:
     case Existing::Ask: break;
     }
     if (!platform::IsTerminal(platform::ToolStream::Input))
-      Fail(member, target.string() + " exists (use --overwrite or --skip-existing)");
+      Fail(member, TextOf(target) + " exists (use --overwrite or --skip-existing)");
     progress_.Finish(); // the question gets a line of its own
     for (;;) {
-      std::cerr << Printable(target.string()) << " exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: " << std::flush;
+      std::cerr << Printable(TextOf(target)) << " exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: " << std::flush;
       std::string answer;
       if (!std::getline(std::cin, answer)) {
         existing_ = Existing::Skip;
@@ -232,8 +245,8 @@ int RunExtract(const ExtractOptions& options) {
   // no first pass. (An error while looking counts as a folder that may hold files.)
   const auto may_hold_files = [&options] {
     std::error_code ec;
-    return fs::exists(options.folder, ec) &&
-           !(fs::is_directory(options.folder, ec) && fs::is_empty(options.folder, ec));
+    const fs::path folder = PathOf(options.folder);
+    return fs::exists(folder, ec) && !(fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   };
   if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input) &&
       may_hold_files()) {

@@ -1,12 +1,14 @@
 #include "tool/input_tree.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "platform/tool_support.hpp"
 #include "tool/path_pattern.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +16,8 @@ namespace vorrin {
 
 std::vector<std::string> RelativeComponents(const std::string& given) {
   std::vector<std::string> parts;
-  for (const fs::path& part : fs::path(given).lexically_normal().relative_path()) {
-    const std::string text = part.string();
+  for (const fs::path& part : PathOf(given).lexically_normal().relative_path()) {
+    const std::string text = TextOf(part);
     if (text.empty() || text == ".") continue;
     if (text == ".." && parts.empty()) continue; // lexically_normal leaves ".." only in front
     parts.push_back(text);
@@ -30,18 +32,18 @@ public:
   Walker(const InputFilter& filter, const std::function<void(const std::string&)>& warn)
       : filter_(filter), warn_(warn) {
     platform::FileFacts output;
-    if (platform::ReadFileFacts(filter.output.c_str(), output) == 0 && output.kind == platform::FileKind::Regular)
+    if (platform::ReadFileFacts(TextOf(filter.output).c_str(), output) == 0 && output.kind == platform::FileKind::Regular)
       output_size_ = output.size;
   }
 
   // Whether `source` is to be left out; warns of the output file.
   bool LeftOut(const fs::path& source, bool folder, std::uintmax_t size) const {
-    const std::string path = source.generic_string();
+    const std::string path = GenericTextOf(source);
     for (const std::string& pattern : filter_.excludes)
       if (PathExcluded(pattern, path)) return true;
     std::error_code ec;
     if (!folder && output_size_ == size && fs::equivalent(source, filter_.output, ec)) {
-      warn_(source.string() + ": left out: the file being made");
+      warn_(TextOf(source) + ": left out: the file being made");
       return true;
     }
     return false;
@@ -66,18 +68,16 @@ public:
       entry.folder = true;
       entries.push_back(std::move(entry));
     }
-    std::error_code ec;
     // Each entry knows its own kind from the folder listing, where the file system tells it.
-    std::vector<fs::directory_entry> children;
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) children.push_back(*it);
-    if (ec) throw ToolError(source.string() + ": cannot read the folder: " + ec.message());
-    std::sort(children.begin(), children.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-      return a.path().filename().native() < b.path().filename().native();
-    });
-    for (const fs::directory_entry& child : children) {
+    std::vector<platform::FolderEntry> children;
+    if (const int error = platform::ListFolder(TextOf(source).c_str(), children))
+      throw ToolError(TextOf(source) + ": cannot read the folder: " + std::strerror(error));
+    std::sort(children.begin(), children.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    for (platform::FolderEntry& child : children) {
       std::vector<std::string> child_components = components;
-      child_components.push_back(child.path().filename().string());
-      AddChild(child, std::move(child_components));
+      child_components.push_back(child.name);
+      AddChild(source / PathOf(child.name), child, std::move(child_components));
     }
   }
 
@@ -85,26 +85,24 @@ public:
 
 private:
   // One look at each file: a folder that is no link needs none.
-  void AddChild(const fs::directory_entry& entry, std::vector<std::string> components) {
-    const fs::path& child = entry.path();
-    std::error_code ec;
-    const bool link = entry.is_symlink(ec);
-    if (!link && !ec && entry.is_directory(ec) && !ec) {
+  void AddChild(const fs::path& child, const platform::FolderEntry& entry, std::vector<std::string> components) {
+    const bool link = entry.link;
+    if (!link && entry.folder) {
       AddFolder(child, components);
       return;
     }
     platform::FileFacts facts;
-    const int error = platform::ReadFileFacts(child.c_str(), facts);
+    const int error = platform::ReadFileFacts(TextOf(child).c_str(), facts);
     if (error == 0 && facts.kind == platform::FileKind::Regular) {
       AddFile(child, std::move(components), facts);
     } else if (error == 0 && facts.kind == platform::FileKind::Folder && !link) {
       AddFolder(child, components);
     } else if (error == 0 && facts.kind == platform::FileKind::Folder) {
-      warn_(child.string() + ": left out: a link to a folder");
+      warn_(TextOf(child) + ": left out: a link to a folder");
     } else if (link && error != 0) {
-      warn_(child.string() + ": left out: a link to nothing");
+      warn_(TextOf(child) + ": left out: a link to nothing");
     } else {
-      warn_(child.string() + ": left out: neither a file nor a folder");
+      warn_(TextOf(child) + ": left out: neither a file nor a folder");
     }
   }
 
@@ -122,11 +120,11 @@ std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, co
     platform::FileFacts facts;
     const int error = platform::ReadFileFacts(given.c_str(), facts);
     if (error == 0 && facts.kind == platform::FileKind::Folder) {
-      walker.AddFolder(given, RelativeComponents(given));
+      walker.AddFolder(PathOf(given), RelativeComponents(given));
     } else if (error == 0 && facts.kind == platform::FileKind::Regular) {
       std::vector<std::string> components = RelativeComponents(given);
       if (components.empty()) throw ToolError(given + ": a file needs a name");
-      walker.AddFile(given, std::move(components), facts);
+      walker.AddFile(PathOf(given), std::move(components), facts);
     } else if (error == 0) {
       throw ToolError(given + ": neither a file nor a folder");
     } else {

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 
 MemberFile::MemberFile(const InputEntry& input, std::function<void(std::size_t)> on_read)
     : input_(input), on_read_(std::move(on_read)), left_(input.size) {
-  if (file_.Open(input.source.c_str()) != 0) Fail("cannot open");
+  if (file_.Open(TextOf(input.source).c_str()) != 0) Fail("cannot open");
   // One byte beyond what the walk found tells a file that grew; a file of one piece is
   // then read to its end here, before its one look.
   first_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left_ + 1, kFirstPiece)));
@@ -26,7 +27,7 @@ MemberFile::MemberFile(const InputEntry& input, std::function<void(std::size_t)>
   times_ = {facts.stamps.creation, facts.stamps.last_access, facts.stamps.last_write};
 }
 
-void MemberFile::Fail(const std::string& what) const { throw ToolError(input_.source.string() + ": " + what); }
+void MemberFile::Fail(const std::string& what) const { throw ToolError(TextOf(input_.source) + ": " + what); }
 
 void MemberFile::Changed() const { Fail("changed while being packed"); }
 

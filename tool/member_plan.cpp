@@ -6,6 +6,7 @@
 
 #include "tool/name_rules.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 namespace {
@@ -84,7 +85,7 @@ std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const Na
       continue;
     }
     if (!entry.folder && entry.size >= kFormatLimit) {
-      problems.push_back(entry.source.string() + ": too large: a member must stay below 2 GiB");
+      problems.push_back(TextOf(entry.source) + ": too large: a member must stay below 2 GiB");
       continue;
     }
     if (entry.folder) name += "\\.";

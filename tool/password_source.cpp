@@ -5,6 +5,7 @@
 #include "platform/tool_support.hpp"
 #include "tool/printable.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 namespace {
@@ -19,7 +20,7 @@ std::string Checked(std::string password, const std::string& origin) {
 } // namespace
 
 std::string PasswordFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) throw ToolError(path + ": cannot open the password file");
   std::string line;
   std::getline(in, line);

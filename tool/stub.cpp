@@ -7,7 +7,9 @@
 #include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
+#include "tool/embedded_expanders.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,23 +45,25 @@ bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
   return true;
 }
 
-fs::path FindKnownStub(const KnownStub& known) {
-  const fs::path folder = fs::path(platform::ToolExecutablePath()).parent_path();
+} // namespace
+
+fs::path FindStubFile(const std::string& name, const fs::path& folder) {
+  const auto known = std::find_if(std::begin(kKnownStubs), std::end(kKnownStubs),
+                                  [&](const KnownStub& k) { return name == k.name; });
+  if (known == std::end(kKnownStubs)) return PathOf(name);
   // A build tree is where CMake left its cache; anywhere else the tool is installed, and
   // looks only where an installation keeps the expanders.
   std::error_code ec;
   const bool built_here = fs::exists(folder / "CMakeCache.txt", ec);
-  const fs::path candidate = (folder / (built_here ? known.in_build_tree : known.in_install_tree)).lexically_normal();
+  const fs::path candidate = (folder / (built_here ? known->in_build_tree : known->in_install_tree)).lexically_normal();
   if (fs::is_regular_file(candidate, ec)) return candidate;
   if (built_here)
-    throw ToolError(std::string("the ") + known.name + " expander is not built (looked for " + candidate.string() +
-                    "); build it with: cmake --preset " + known.preset + " && cmake --build --preset " +
-                    known.preset);
-  throw ToolError(std::string("the ") + known.name + " expander is not installed (looked for " +
-                  candidate.string() + "); choose another with --stub");
+    throw ToolError(std::string("the ") + known->name + " expander is not built (looked for " + TextOf(candidate) +
+                    "); build it with: cmake --preset " + known->preset + " && cmake --build --preset " +
+                    known->preset);
+  throw ToolError(std::string("the ") + known->name + " expander is not installed (looked for " +
+                  TextOf(candidate) + "); choose another with --stub");
 }
-
-} // namespace
 
 ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
   static constexpr std::uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
@@ -68,7 +72,7 @@ ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start) {
 }
 
 ExpanderSystem SystemOfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   char start[4] = {};
   in.read(start, sizeof start);
   return SystemOfProgram(std::span(reinterpret_cast<const std::uint8_t*>(start), static_cast<std::size_t>(in.gcount())));
@@ -76,13 +80,23 @@ ExpanderSystem SystemOfFile(const std::string& path) {
 
 Stub LoadStub(const std::string& choice) {
   Stub stub;
-  stub.path = choice;
-  for (const KnownStub& known : kKnownStubs)
-    if (choice == known.name) stub.path = FindKnownStub(known);
+  stub.path = PathOf(choice);
+  for (const KnownStub& known : kKnownStubs) {
+    if (choice != known.name) continue;
+    const std::span<const std::uint8_t> carried = EmbeddedExpander(known.name);
+    if (!carried.empty()) {
+      // Stamped at its build and checked there: taken as it is.
+      stub.bytes.assign(carried.begin(), carried.end());
+      stub.system = SystemOfProgram(stub.bytes);
+      stub.embedded = true;
+      return stub;
+    }
+    stub.path = FindStubFile(choice, PathOf(platform::ToolExecutablePath()).parent_path());
+  }
   std::ifstream in(stub.path, std::ios::binary);
-  if (!in) throw ToolError(stub.path.string() + ": cannot open the expander program");
+  if (!in) throw ToolError(TextOf(stub.path) + ": cannot open the expander program");
   stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(stub.path.string() + ": cannot read the expander program");
+  if (in.bad()) throw ToolError(TextOf(stub.path) + ": cannot read the expander program");
   for (auto record = FindLengthRecord(stub.bytes); record;
        record = FindLengthRecord(stub.bytes, record->position + 1)) {
     const bool whole = record->length == stub.bytes.size();
@@ -92,7 +106,7 @@ Stub LoadStub(const std::string& choice) {
       return stub;
     }
   }
-  throw ToolError(stub.path.string() +
+  throw ToolError(TextOf(stub.path) +
                   ": not an expander program (no length record that matches its size)");
 }
 

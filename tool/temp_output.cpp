@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ TempOutput::TempOutput(const fs::path& target, bool at_target) : target_(target)
 
 std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const fs::path& absolute) {
   std::unique_ptr<TempOutput> output(new TempOutput(target, true));
-  if (output->file_.Create(absolute.string()) != 0) return nullptr;
+  if (output->file_.Create(TextOf(absolute)) != 0) return nullptr;
   output->temp_ = target;
   output->held_.reserve(kHeldBytes);
   return output;
@@ -44,21 +45,21 @@ std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const f
 
 void TempOutput::MakeBeside(const fs::path& absolute) {
   for (unsigned n = 0; n < kNamesTried; ++n) {
-    const int error = file_.Create(NameBeside(absolute, n).string());
+    const int error = file_.Create(TextOf(NameBeside(absolute, n)));
     if (error == EEXIST) continue; // another run's, or anything else: never touched
     if (error != 0)
-      throw ToolError(target_.string() + ": cannot create: " + std::strerror(error));
+      throw ToolError(TextOf(target_) + ": cannot create: " + std::strerror(error));
     temp_ = NameBeside(target_, n);
     held_.reserve(kHeldBytes);
     return;
   }
-  throw ToolError(target_.string() + ": cannot create a temporary file beside it: every name is taken");
+  throw ToolError(TextOf(target_) + ": cannot create a temporary file beside it: every name is taken");
 }
 
 TempOutput::~TempOutput() = default;
 
 void TempOutput::WriteFailed(int error) const {
-  throw ToolError(target_.string() + ": write error: " + std::strerror(error));
+  throw ToolError(TextOf(target_) + ": write error: " + std::strerror(error));
 }
 
 void TempOutput::Flush() {
@@ -88,9 +89,9 @@ void TempOutput::Close() {
   if (const int error = file_.Close()) WriteFailed(error);
 }
 
-int TempOutput::CloseWithStamps(std::uint64_t last_access, std::uint64_t last_write) {
+int TempOutput::CloseWithStamps(const platform::FileStamps& stamps) {
   Flush();
-  const int stamps_error = file_.WriteStamps(last_access, last_write);
+  const int stamps_error = file_.WriteStamps(stamps);
   if (const int error = file_.Close()) WriteFailed(error);
   return stamps_error;
 }
@@ -100,8 +101,8 @@ void TempOutput::Commit() {
     file_.Keep();
     return;
   }
-  if (const int error = file_.MoveTo(target_.string()))
-    throw ToolError(target_.string() + ": cannot put the file in place: " + std::strerror(error));
+  if (const int error = file_.MoveTo(TextOf(target_)))
+    throw ToolError(TextOf(target_) + ": cannot put the file in place: " + std::strerror(error));
 }
 
 } // namespace vorrin

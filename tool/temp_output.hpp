@@ -42,9 +42,9 @@ public:
   void WriteAt(std::uint64_t offset, const void* data, std::size_t count);
   // Writes what is held and closes; a ToolError when that fails.
   void Close();
-  // As Close, giving the file these times (WriteFileStamps) before it is closed: 0, or the
-  // error number of setting them, told only once the file is written and closed.
-  int CloseWithStamps(std::uint64_t last_access, std::uint64_t last_write);
+  // As Close, giving the file these times (NewFile::WriteStamps) before it is closed: 0, or
+  // the error number of setting them, told only once the file is written and closed.
+  int CloseWithStamps(const platform::FileStamps& stamps);
   // Moves the closed file over the target; one made at the target stays where it is.
   void Commit();
 

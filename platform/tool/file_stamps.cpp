@@ -91,8 +91,9 @@ int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t l
   return utimensat(AT_FDCWD, path, times, 0) != 0 ? errno : 0;
 }
 
-int NewFile::WriteStamps(std::uint64_t last_access, std::uint64_t last_write) {
-  const timespec times[2] = {ToTimespec(last_access), ToTimespec(last_write)};
+// The system keeps the creation time itself.
+int NewFile::WriteStamps(const FileStamps& stamps) {
+  const timespec times[2] = {ToTimespec(stamps.last_access), ToTimespec(stamps.last_write)};
   return futimens(descriptor_, times) != 0 ? errno : 0;
 }
 

@@ -18,6 +18,7 @@ struct WindowsExpander {
 struct BuildCheckList {
   std::vector<std::filesystem::path> stamped; // any expander: its stamped length is checked
   std::vector<WindowsExpander> windows;       // stamped length, headers, imported DLLs, size
+  std::vector<std::filesystem::path> windows_tools; // vorrin.exe: headers, manifest, imported DLLs
 };
 
 BuildCheckList& SharedBuildCheckList();

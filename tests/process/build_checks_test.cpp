@@ -256,5 +256,38 @@ TEST(BuildChecks, WindowsExpandersImportOnlySystemDlls) {
   }
 }
 
+// vorrin.exe is one file that runs on a clean x86_64 Windows: a console program that
+// imports system DLLs alone (its C++ run-time and thread library are inside), loads
+// anywhere, never runs its data, and carries its manifest: as invoker, long paths.
+TEST(BuildChecks, WindowsToolIsOneConsoleProgramOnSystemDllsAlone) {
+  const BuildCheckList& list = SharedBuildCheckList();
+  if (list.windows_tools.empty()) GTEST_SKIP() << "no Windows tool named";
+  for (const auto& exe : list.windows_tools) {
+    SCOPED_TRACE(exe.string());
+    const std::string bytes = ReadFileBytes(exe);
+    PeHeaders headers;
+    if (!ReadPeHeaders(bytes, headers)) continue;
+    EXPECT_EQ(headers.machine, static_cast<std::uint32_t>(WindowsMachine::Amd64));
+    EXPECT_EQ(headers.magic, kPe32Plus);
+    EXPECT_EQ(headers.subsystem, kConsoleSubsystem);
+    EXPECT_EQ(headers.dll_characteristics & kDynamicBase, kDynamicBase) << "DYNAMIC_BASE not set";
+    EXPECT_EQ(headers.dll_characteristics & kNxCompatible, kNxCompatible) << "NX_COMPAT not set";
+    EXPECT_EQ(headers.characteristics & kRelocationsStripped, 0u) << "relocations stripped";
+    EXPECT_GT(headers.relocations_size, 0u) << "no relocations";
+    for (const auto& section : headers.sections)
+      EXPECT_NE(section.characteristics & (kExecutable | kWritable), kExecutable | kWritable)
+          << section.name << " is both writable and executable";
+    const std::string manifest = ManifestOf(bytes, headers);
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+    const std::vector<std::string> dlls = ImportedDlls(exe, WindowsMachine::Amd64);
+    EXPECT_TRUE(std::any_of(dlls.begin(), dlls.end(),
+                            [](const std::string& dll) { return Lower(dll) == "kernel32.dll"; }))
+        << "no import table found";
+    for (const auto& dll : dlls) EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
+  }
+}
+
 } // namespace
 } // namespace vorrin::test

@@ -2,6 +2,7 @@
 //   --runner=native|wine64|wine32 --expander=PATH
 // and the build checks take the built expanders they look at:
 //   --stamped=PATH (any expander)  --win32-expander=PATH  --win64-expander=PATH
+//   --windows-tool=PATH (vorrin.exe)
 // A named expander that does not exist fails the run: a missing build is never skipped.
 // The wine session of a ctest run is started and stopped by this program too:
 //   --start-wine-session=FOLDER   --stop-wine-session=FOLDER
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
       named.push_back(path);
     } else if (TakeValue(arg, "--win32-expander=", path)) {
       checks.windows.push_back({path, WindowsMachine::I386});
+      named.push_back(path);
+    } else if (TakeValue(arg, "--windows-tool=", path)) {
+      checks.windows_tools.push_back(path);
       named.push_back(path);
     } else if (TakeValue(arg, "--win64-expander=", path)) {
       checks.windows.push_back({path, WindowsMachine::Amd64});

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <thread>
 
 #include "platform/tool_support.hpp"
@@ -13,6 +14,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
 #include "tests/tool/tool_run.hpp"
+#include "tool/embedded_expanders.hpp"
+#include "tool/stub.hpp"
+#include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;
 
@@ -166,30 +170,63 @@ INSTANTIATE_TEST_SUITE_P(
                       "the password holds characters beyond ASCII"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
-// A missing stub is named with the place looked at: in a build tree (where CMake keeps its
-// cache) with the command that builds it, in an installation with the way round it.
-TEST(CreateStub, MissingProgramIsNamedWithWhereItWasLooked) {
+// An expander the build carried goes with the tool wherever it is copied: the tool alone
+// in a folder makes a file that starts with the carried program, the very one the build
+// made. One the build lacked is looked for in an installation beside it, and named.
+TEST(CreateStub, CarriedProgramsNeedNothingBesideTheTool) {
+  TempDir work;
+  fs::copy_file(ToolPath(), work.path() / "vorrin");
+  WriteFileBytes(work.path() / "a.txt", "a");
+  const std::pair<std::string, std::string> built[] = {
+      {"native", ExpanderPath()}, {"win32", VORRIN_EMBEDDED_WIN32}, {"win64", VORRIN_EMBEDDED_WIN64}};
+  for (const auto& [stub, built_file] : built) {
+    const std::span<const std::uint8_t> carried = EmbeddedExpander(stub);
+    const RunResult outcome = RunShell("./vorrin create out.exe a.txt -q --stub " + stub, work.path());
+    if (carried.empty()) {
+      EXPECT_EQ(outcome.exit_code, 2) << stub;
+      const fs::path looked = work.path() / "../share/vorrin" / (stub == "native" ? "expander" : "expander-" + stub + ".exe");
+      EXPECT_EQ(outcome.err, "vorrin: the " + stub + " expander is not installed (looked for " +
+                                 looked.lexically_normal().string() + "); choose another with --stub\n");
+      continue;
+    }
+    ASSERT_EQ(outcome.exit_code, 0) << stub << ": " << outcome.err;
+    const std::string made = ReadFileBytes(work.path() / "out.exe");
+    EXPECT_EQ(made.substr(0, carried.size()), std::string(carried.begin(), carried.end())) << stub;
+    EXPECT_EQ(made.substr(0, carried.size()), ReadFileBytes(built_file)) << stub;
+    EXPECT_EQ(RunShell("./vorrin test out.exe -q", work.path()).exit_code, 0) << stub;
+    fs::remove(work.path() / "out.exe");
+  }
+}
+
+// Where an expander the build lacked is looked for, and how its absence is told: in a build
+// tree (where CMake keeps its cache) with the command that builds it, in an installation
+// with the way round it. What is there is found; any other name is a path.
+TEST(CreateStub, FileOfAMissingProgramIsNamedWithWhereItWasLooked) {
   for (const bool build_tree : {true, false}) {
     TempDir work;
     fs::create_directories(work.path() / "bin");
-    fs::copy_file(ToolPath(), work.path() / "bin" / "vorrin");
     if (build_tree) WriteFileBytes(work.path() / "bin" / "CMakeCache.txt", "");
-    WriteFileBytes(work.path() / "a.txt", "a");
     for (const std::string stub : {"native", "win32", "win64"}) {
-      const RunResult outcome = RunShell("bin/vorrin create out.exe a.txt --stub " + stub, work.path());
-      EXPECT_EQ(outcome.exit_code, 2);
       const fs::path looked = build_tree ? work.path() / (stub == "native" ? "bin/expander" : stub + "/expander.exe")
                                          : work.path() / "share/vorrin" /
                                                (stub == "native" ? "expander" : "expander-" + stub + ".exe");
       const std::string expected =
-          build_tree ? "vorrin: the " + stub + " expander is not built (looked for " + looked.string() +
-                           "); build it with: cmake --preset " + stub + " && cmake --build --preset " + stub + "\n"
-                     : "vorrin: the " + stub + " expander is not installed (looked for " + looked.string() +
-                           "); choose another with --stub\n";
-      EXPECT_EQ(outcome.err, expected);
-      EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+          build_tree ? "the " + stub + " expander is not built (looked for " + looked.string() +
+                           "); build it with: cmake --preset " + stub + " && cmake --build --preset " + stub
+                     : "the " + stub + " expander is not installed (looked for " + looked.string() +
+                           "); choose another with --stub";
+      try {
+        FindStubFile(stub, work.path() / "bin");
+        ADD_FAILURE() << stub << " found where nothing is";
+      } catch (const ToolError& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+      }
+      fs::create_directories(looked.parent_path());
+      WriteFileBytes(looked, "program");
+      EXPECT_EQ(FindStubFile(stub, work.path() / "bin"), looked);
     }
   }
+  EXPECT_EQ(FindStubFile("some/where.exe", "/nowhere"), fs::path("some/where.exe"));
 }
 
 // An error about the output names the file asked for, never the temporary beside it.
@@ -227,30 +264,16 @@ TEST(CreateReproducible, SourceDateEpochClampsEveryTime) {
     GTEST_SKIP() << "this file system keeps no creation times: the two copies cannot differ in one";
   const std::string an_hour_ago = std::to_string((WindowsTimeNow() - 116444736000000000ull) / 10000000 - 3600);
   for (const char* copy : {"one", "two"})
-    ASSERT_EQ(RunShell("SOURCE_DATE_EPOCH=" + an_hour_ago + " " + ShellQuote(ToolPath()) +
+    ASSERT_EQ(RunShell("SOURCE_DATE_EPOCH=" + an_hour_ago + " " + ToolCommand() +
                            " create out.exe tree --stub native -q",
                        work.path() / copy)
                   .exit_code,
               0);
   EXPECT_EQ(ReadFileBytes(work.path() / "one/out.exe"), ReadFileBytes(work.path() / "two/out.exe"));
-  const RunResult listed = RunShell("SOURCE_DATE_EPOCH=x " + ShellQuote(ToolPath()) + " create x.exe one --stub native",
+  const RunResult listed = RunShell("SOURCE_DATE_EPOCH=x " + ToolCommand() + " create x.exe one --stub native",
                                     work.path());
   EXPECT_EQ(listed.exit_code, 2);
   EXPECT_EQ(listed.err, "vorrin: SOURCE_DATE_EPOCH=x: not a number of seconds since 1970\n");
-}
-
-TEST(CreateStub, ProgramIsFoundInTheInstallTree) {
-  TempDir prefix;
-  fs::create_directories(prefix.path() / "bin");
-  fs::create_directories(prefix.path() / "share" / "vorrin");
-  fs::copy_file(ToolPath(), prefix.path() / "bin" / "vorrin");
-  fs::copy_file(ExpanderPath(), prefix.path() / "share" / "vorrin" / "expander");
-  WriteFileBytes(prefix.path() / "a.txt", "a");
-  const RunResult outcome = RunShell("bin/vorrin create out.exe a.txt --stub native -q", prefix.path());
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-  const RunResult listed = RunShell("bin/vorrin list out.exe", prefix.path());
-  EXPECT_NE(listed.out.find("(at byte " + std::to_string(fs::file_size(ExpanderPath())) + " of"), std::string::npos)
-      << listed.out;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder) {
 // holds (or after about 30 s), and returns what the shell saw: the tool's exit status.
 RunResult KillWhen(const std::filesystem::path& folder, const std::string& arguments, const std::string& ready,
                    const Ending& ending) {
-  const std::string script = ShellQuote(ToolPath()) + " " + arguments + " & pid=$!\n"
+  const std::string script = ToolCommand() + " " + arguments + " & pid=$!\n"
                              "i=0\n"
                              "while ! " + ready + " && [ $i -lt 3000 ]; do\n"
                              "  sleep 0.01; i=$((i+1))\n"
@@ -66,7 +66,7 @@ TEST_P(InterruptTest, ExtractLeavesOnlyWholeFiles) {
   const std::string contents(sample.begin(), sample.end());
   std::filesystem::create_directory(work.path() / "in");
   for (int i = 0; i < kFiles; ++i) WriteFileBytes(work.path() / "in" / ("f" + std::to_string(i)), contents);
-  ASSERT_EQ(RunShell(ShellQuote(ToolPath()) + " create many.exe in --stub native -q", work.path()).exit_code, 0);
+  ASSERT_EQ(RunShell(ToolCommand() + " create many.exe in --stub native -q", work.path()).exit_code, 0);
   std::filesystem::remove_all(work.path() / "in");
   const RunResult outcome = KillWhen(work.path(), "extract many.exe -C out -q", "[ -e out/in/f100 ]", c);
   EXPECT_EQ(outcome.out, std::to_string(128 + c.number) + "\n") << outcome.err;

@@ -45,7 +45,7 @@ TEST_P(ListMemoryTest, MillionMembersUnderAMemoryLimit) {
   // The address space of the whole process, in KiB.
   const std::string limit = "ulimit -v 24000; ";
   const RunResult outcome = RunShell(
-      limit + "(" + ShellQuote(ToolPath()) + " list in.exe " + GetParam().options + "; echo $? >code) | wc -l",
+      limit + "(" + ToolCommand() + " list in.exe " + GetParam().options + "; echo $? >code) | wc -l",
       dir.path());
   EXPECT_EQ(ReadFileBytes(dir.path() / "code"), "0\n") << outcome.err;
   EXPECT_EQ(outcome.out, std::to_string(kMembers + GetParam().lines) + "\n") << outcome.err;

@@ -62,6 +62,15 @@ TEST(CodePages, NamedOrNumbered) {
   EXPECT_FALSE(NameEncoding("1252").is_utf8());
   for (const char* refused : {"37", "65000", "1200", "99999", "no-such-page"})
     EXPECT_THROW(NameEncoding{refused}, ToolError) << refused;
+  // The five bytes windows-1252 leaves undefined, and the C1 controls they would stand for,
+  // are refused both ways: no system's converter may pass them through.
+  const NameEncoding western("1252");
+  for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+    EXPECT_FALSE(western.ToUtf8(std::string("a") + undefined, text)) << int(undefined);
+    EXPECT_FALSE(western.ToArchive(std::string("a\xC2") + undefined, text)) << int(undefined);
+  }
+  EXPECT_TRUE(western.ToUtf8("\x80\x9F", text));
+  EXPECT_EQ(text, "\xE2\x82\xAC\xC5\xB8"); // the euro sign and Y with diaeresis beside them
 }
 
 TEST(WindowsNames, DevicesAndDroppedEndsAreRefusedOthersKept) {

@@ -103,7 +103,7 @@ TEST_P(ListLayoutTest, RowsAndTotals) {
                {"docs\\a.txt", "12345", {130000000000000000, 131000000000000000, 132000000000000000}},
                {"b.txt", "abc", {133000000000000000, 133000000000000000, 133000000000000000}}};
   Write(a);
-  const RunResult listed = RunShell("TZ=XST-3 " + ShellQuote(ToolPath()) + " list in.exe " + GetParam().options,
+  const RunResult listed = RunShell("TZ=XST-3 " + ToolCommand() + " list in.exe " + GetParam().options,
                                     dir.path());
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const std::size_t rows = listed.out.find("Password: no\n");
@@ -267,7 +267,7 @@ TEST_F(ReadingTest, DamageFarInComesAfterEveryFileBeforeIt) {
   std::string shown;
   for (std::size_t i = 0; i < struck; ++i) {
     written[plan.members[i].name] = plan.members[i].contents;
-    shown += "  out/" + plan.members[i].name + "\n";
+    shown += "  " + Shown("out/") + plan.members[i].name + "\n";
   }
   EXPECT_EQ(extracted.out, shown);
   EXPECT_EQ(FilesUnder(dir.path() / "out"), written);
@@ -301,13 +301,13 @@ TEST_F(ReadingTest, ExtractTellsWhatStandsInTheWay) {
   fs::create_directories(dir.path() / "out" / "x");
   const RunResult folder = Tool("extract in.exe -C out --overwrite -q");
   EXPECT_EQ(folder.exit_code, 2);
-  EXPECT_EQ(folder.err, "vorrin: in.exe: member x: out/x is a folder\n");
+  EXPECT_EQ(folder.err, "vorrin: in.exe: member x: " + Shown("out/x") + " is a folder\n");
   fs::remove_all(dir.path() / "out");
   fs::create_directory(dir.path() / "out");
   WriteFileBytes(dir.path() / "out" / "a", "a file");
   const RunResult file = Tool("extract in.exe -C out --overwrite -q");
   EXPECT_EQ(file.exit_code, 2);
-  EXPECT_EQ(file.err, "vorrin: in.exe: member a\\b.txt: cannot make folder out/a\n");
+  EXPECT_EQ(file.err, "vorrin: in.exe: member a\\b.txt: cannot make folder " + Shown("out/a") + "\n");
   EXPECT_EQ(FilesUnder(dir.path() / "out"),
             (std::map<std::string, std::string>{{"a", "a file"}, {"first.txt", "first"}, {"x", "x"}}));
 }
@@ -519,8 +519,8 @@ TEST_P(ExistingFileTest, FollowsTheChoice) {
   EXPECT_EQ(again.exit_code, GetParam().code) << again.err;
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "b.txt"), GetParam().kept);
   if (GetParam().code != 0) {
-    EXPECT_EQ(again.err, "vorrin: in.exe: nothing extracted: 4 files exist (use --overwrite or --skip-existing): "
-                         "out/docs/a.txt, out/docs/b.txt, out/docs/setup.exe, out/caf\xC3\xA9.txt\n");
+    EXPECT_EQ(again.err, "vorrin: in.exe: nothing extracted: 4 files exist (use --overwrite or --skip-existing): " +
+                         Shown("out/docs/a.txt, out/docs/b.txt, out/docs/setup.exe, out/caf\xC3\xA9.txt\n"));
   }
   for (const auto& [name, contents] : FilesUnder(dir.path() / "out"))
     EXPECT_EQ(name.find(".~vorrin"), std::string::npos) << name;
@@ -547,9 +547,9 @@ TEST_F(ReadingTest, ExtractRefusesBeforeWritingAnything) {
   const FileTree before = ReadTree(dir.path() / "out");
   const RunResult refused = Tool("extract in.exe -C out");
   EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_EQ(refused.err, "vorrin: in.exe: nothing extracted: 12 files exist (use --overwrite or --skip-existing): "
-                         "out/d1/f.txt, out/d3/f.txt, out/d4/f.txt, out/d5/f.txt, out/d6/f.txt, out/d7/f.txt, "
-                         "out/d8/f.txt, out/d9/f.txt, out/d10/f.txt, out/d11/f.txt and 2 more\n");
+  EXPECT_EQ(refused.err, "vorrin: in.exe: nothing extracted: 12 files exist (use --overwrite or --skip-existing): " +
+                         Shown("out/d1/f.txt, out/d3/f.txt, out/d4/f.txt, out/d5/f.txt, out/d6/f.txt, out/d7/f.txt, "
+                               "out/d8/f.txt, out/d9/f.txt, out/d10/f.txt, out/d11/f.txt and 2 more\n"));
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(ReadTree(dir.path() / "out"), before);
   // Only the members named are checked: these two are new, so they are written.
@@ -567,7 +567,7 @@ TEST_F(ReadingTest, OverwriteQuestionTakesLettersAndWords) {
   fs::create_directory(dir.path() / "out");
   for (const char* name : {"a", "b", "c", "d", "e"}) WriteFileBytes(dir.path() / "out" / name, "old");
   WriteFileBytes(dir.path() / "answers", "Yes\nmaybe\nNO\ny\nAll\n");
-  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ShellQuote(ToolPath()) + " extract in.exe -C out -q\n");
+  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ToolCommand() + " extract in.exe -C out -q\n");
   fs::permissions(dir.path() / "run", fs::perms::owner_all);
   const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
                                      " ./run . answers shown 60",
@@ -588,7 +588,7 @@ TEST_F(ReadingTest, OverwriteStopsAtAReadOnlyFile) {
   fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const RunResult again = Tool("extract in.exe -C out --overwrite -q");
   EXPECT_EQ(again.exit_code, 2);
-  EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\b.txt: out/docs/b.txt is read-only: not replaced\n");
+  EXPECT_EQ(again.err, "vorrin: in.exe: member docs\\b.txt: " + Shown("out/docs/b.txt") + " is read-only: not replaced\n");
   EXPECT_EQ(ReadFileBytes(kept), "read-only");
   for (const auto& [name, contents] : FilesUnder(dir.path() / "out"))
     EXPECT_EQ(name.find(".~vorrin"), std::string::npos) << name;
@@ -602,7 +602,7 @@ TEST_F(ReadingTest, OverwriteQuestionShowsTheNameHarmlessly) {
   a.members = {{"a\x1b]0;owned\x07\x1b[2J.txt", "first", {}}, {"a\x1b]0;owned\x07\x1b[2J.txt", "second", {}}};
   Write(a);
   WriteFileBytes(dir.path() / "answers", "n\n");
-  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ShellQuote(ToolPath()) + " extract in.exe -C out -q\n");
+  WriteFileBytes(dir.path() / "run", "#!/bin/sh\nexec " + ToolCommand() + " extract in.exe -C out -q\n");
   fs::permissions(dir.path() / "run", fs::perms::owner_all);
   const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
                                    " ./run . answers shown 60",

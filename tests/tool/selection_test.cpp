@@ -168,7 +168,7 @@ TEST(Selection, OutputIsNeverPackedIntoItself) {
   for (int run = 0; run < 2; ++run) {
     const RunResult made = RunTool("create pkg.exe . --stub native", work.path());
     ASSERT_EQ(made.exit_code, 0) << made.err;
-    EXPECT_EQ(made.err, run == 0 ? "" : "vorrin: warning: ./pkg.exe: left out: the file being made\n");
+    EXPECT_EQ(made.err, run == 0 ? "" : "vorrin: warning: " + Shown("./pkg.exe") + ": left out: the file being made\n");
   }
   const Names names = MembersOf(RunTool("list pkg.exe --json", work.path()).out);
   EXPECT_EQ(std::count(names.begin(), names.end(), "pkg.exe"), 0);

@@ -76,7 +76,7 @@ TEST_P(TemporaryTest, NamesTakenAlreadyAreLeftAlone) {
 TEST_P(TemporaryTest, FileSizeLimitLeavesTheOldFileAndNoTemporary) {
   WriteFileBytes(dir.path() / GetParam().target, "old");
   const RunResult outcome =
-      RunShell("ulimit -f 64; " + ShellQuote(ToolPath()) + " " + GetParam().command, dir.path());
+      RunShell("ulimit -f 64; " + ToolCommand() + " " + GetParam().command, dir.path());
   EXPECT_EQ(outcome.exit_code, 2) << outcome.err;
   EXPECT_NE(outcome.err.find(": write error: File too large\n"), std::string::npos) << outcome.err;
   EXPECT_EQ(ReadFileBytes(dir.path() / GetParam().target), "old");
@@ -99,7 +99,7 @@ TEST(TemporaryRace, TwoExtractionsIntoOneFolderNeverMixTheirFiles) {
   }
   WriteFileBytes(dir.path() / "a.exe", BuildArchive(a));
   WriteFileBytes(dir.path() / "b.exe", BuildArchive(b));
-  const std::string tool = ShellQuote(ToolPath());
+  const std::string tool = ToolCommand();
   const std::string race = tool + " extract a.exe -C out --overwrite -q & a=$!; " + tool +
                            " extract b.exe -C out --overwrite -q & b=$!; "
                            "wait $a; echo a $?; wait $b; echo b $?";

@@ -1,6 +1,10 @@
-// The built tool and expander, run as separate processes the way a user runs them.
+// The built tool and expander, run as separate processes the way a user runs them. The
+// tool under test is the native one, or the Windows one under wine64 when the variable
+// VORRIN_TOOL_UNDER_TEST names its vorrin.exe (the tests it shares with the native tool
+// then run it, in the one wine session of the test run).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,10 +15,31 @@ namespace vorrin::test {
 inline std::string ToolPath() { return VORRIN_TOOL_PATH; }
 inline std::string ExpanderPath() { return VORRIN_EXPANDER_PATH; }
 
+// The Windows tool run under wine64, or empty for the native tool.
+inline std::string WindowsToolUnderTest() {
+  const char* given = std::getenv("VORRIN_TOOL_UNDER_TEST");
+  return given != nullptr ? std::string(given) : std::string();
+}
+
+// The start of a /bin/sh command that runs the tool under test, ending with its program.
+inline std::string ToolCommand() {
+  const std::string windows_tool = WindowsToolUnderTest();
+  if (windows_tool.empty()) return ShellQuote(ToolPath());
+  return WinePrefix::Shared().Environment() + WinePrefix::Loader64() + ShellQuote(windows_tool);
+}
+
+// A path as the tool under test shows it: the Windows tool writes '\' between folders.
+inline std::string Shown(std::string path) {
+  if (!WindowsToolUnderTest().empty())
+    for (char& c : path)
+      if (c == '/') c = '\\';
+  return path;
+}
+
 // The tool with these arguments (already quoted where needed), run in `folder` with its
 // standard input at its end.
 inline RunResult RunTool(const std::string& arguments, const std::filesystem::path& folder) {
-  return RunShell(ShellQuote(ToolPath()) + " " + arguments, folder);
+  return RunShell(ToolCommand() + " " + arguments, folder);
 }
 
 } // namespace vorrin::test
