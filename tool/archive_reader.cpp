@@ -253,7 +253,8 @@ private:
 
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding)
-    : file_(path), reader_(file_), location_(Locate(reader_, path, offset)), encoding_(encoding) {}
+    : file_(path), reader_(file_), program_(KindOfProgram(reader_)), location_(Locate(reader_, path, offset)),
+      encoding_(encoding) {}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());

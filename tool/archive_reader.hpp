@@ -11,6 +11,7 @@
 #include "archive/archive_input.hpp"
 #include "archive/archive_locator.hpp"
 #include "archive/archive_walk.hpp"
+#include "archive/program_kind.hpp"
 #include "tool/archive_file.hpp"
 #include "tool/name_encoding.hpp"
 #include "tool/progress_bar.hpp"
@@ -28,6 +29,8 @@ public:
   // A signature follows the archive (container/certificate_table.hpp).
   bool IsSigned() const { return location_.content_end < file_.Length(); }
   std::int64_t file_length() const { return file_.Length(); }
+  // The program in front of the archive.
+  ProgramKind program_kind() const { return program_; }
 
   // The key for a protected archive; a ToolError when it fails the password check.
   void UsePassword(std::string password);
@@ -41,6 +44,7 @@ public:
 private:
   ArchiveFile file_;
   InputReader reader_;
+  ProgramKind program_;
   ArchiveLocation location_;
   const NameEncoding& encoding_;
   std::string password_;

@@ -133,13 +133,14 @@ int RunCreate(const CreateOptions& options) {
                      else
                        PrintDetail(options, "  " + Percent(coded, member.input.size) + "  " + shown);
                    });
-  PrintResult(options, options.output + ": " + std::to_string(summary.files) + " files, " +
-                           std::to_string(summary.folders) + " folders, " +
-                           std::to_string(summary.plain_bytes) + " bytes packed into " +
-                           std::to_string(summary.total_size) + " (" +
-                           Percent(summary.total_size - stub.bytes.size(), summary.plain_bytes) +
-                           " of the contents, with a " + std::to_string(stub.bytes.size()) +
-                           "-byte program)");
+  // The ratio is the archive's to the contents; the program in front is shown apart.
+  const std::uint64_t archive_size = summary.total_size - stub.bytes.size();
+  PrintResult(options, options.output + ": " + Counted(summary.files, "file") + ", " +
+                           Counted(summary.folders, "folder") + ", " + Counted(summary.plain_bytes, "byte") +
+                           " packed into " + Counted(archive_size, "byte") + " (" +
+                           Percent(archive_size, summary.plain_bytes) + "); with the " +
+                           std::to_string(stub.bytes.size()) + "-byte expander, " +
+                           Counted(summary.total_size, "byte"));
   return kExitOk;
 }
 

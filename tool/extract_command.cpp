@@ -257,9 +257,9 @@ int RunExtract(const ExtractOptions& options) {
   MemberFilter filter(extractor, encoding, options);
   reader.Walk(filter, progress, true); // decoding the next members while these are written
   filter.CheckAllMatched(options.archive);
-  std::string summary = options.archive + ": " + std::to_string(extractor.files) + " files, " +
-                        std::to_string(extractor.folders) + " folders extracted to " + options.folder;
-  if (extractor.skipped > 0) summary += " (" + std::to_string(extractor.skipped) + " existing files kept)";
+  std::string summary = options.archive + ": " + Counted(extractor.files, "file") + ", " +
+                        Counted(extractor.folders, "folder") + " extracted to " + options.folder;
+  if (extractor.skipped > 0) summary += " (" + Counted(extractor.skipped, "existing file") + " kept)";
   PrintResult(options, summary);
   return kExitOk;
 }

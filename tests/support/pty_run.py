@@ -2,7 +2,7 @@
 """Runs a program on a pseudo-terminal, as a user at a terminal meets it.
 
 usage: pty_run.py PROGRAM WORKING_DIR INPUT_FILE OUTPUT_FILE TIMEOUT_SECONDS
-                  [--echo] [--interrupt-at TEXT]
+                  [--echo] [--interrupt-at TEXT] [--columns N]
 
 The terminal keeps its line discipline (a line reaches the program when LF is typed) but
 neither echoes what is typed nor changes what the program writes, so OUTPUT_FILE holds the
@@ -13,11 +13,14 @@ program's bytes exactly. Prints the exit code; 124 when the program did not end 
   state once the program has ended.
 --interrupt-at TEXT: types Ctrl+C (the terminal's interrupt) once the program's output
   ends with TEXT, instead of the input.
+--columns N: the terminal is N columns wide (24 lines).
 """
 import os
 import pty
+import fcntl
 import select
 import signal
+import struct
 import sys
 import termios
 import time
@@ -30,6 +33,9 @@ def main():
     interrupt_at = None
     if "--interrupt-at" in options:
         interrupt_at = options[options.index("--interrupt-at") + 1].encode()
+    columns = None
+    if "--columns" in options:
+        columns = int(options[options.index("--columns") + 1])
     typed = open(input_file, "rb").read()
     pid, terminal = pty.fork()
     if pid == 0:
@@ -38,6 +44,8 @@ def main():
         if not echo:
             attributes[3] &= ~termios.ECHO  # local flags: nothing typed shows
         termios.tcsetattr(0, termios.TCSANOW, attributes)
+        if columns is not None:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         os.chdir(working_dir)
         os.execv(program, [program])
     shown = b""
