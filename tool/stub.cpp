@@ -27,7 +27,33 @@ constexpr KnownStub kKnownStubs[] = {
     {"win64", "../win64/expander.exe", "../share/vorrin/expander-win64.exe", "win64"},
 };
 
+// Other names of the known expanders, taken as theirs.
+struct StubAlias {
+  const char* alias;
+  const char* name;
+};
+constexpr StubAlias kStubAliases[] = {{"linux", "native"}, {"windows", "win32"}};
+
+constexpr const char* kStubChoices =
+    "choose win32 (the default; also windows), win64, native (also linux), or the path of an expander program";
+
 constexpr std::size_t kLargestProgram = 0x7FFFFFFF;
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The known expander that `choice` names, in any case, or none.
+const KnownStub* KnownStubNamed(const std::string& choice) {
+  std::string name = Lowered(choice);
+  for (const StubAlias& alias : kStubAliases)
+    if (name == alias.alias) name = alias.name;
+  for (const KnownStub& known : kKnownStubs)
+    if (name == known.name) return &known;
+  return nullptr;
+}
 
 // Leaves out the signature that follows the program's first `length` bytes, if that is all
 // that follows them.
@@ -77,8 +103,13 @@ ExpanderSystem SystemOfFile(const std::string& path) {
 Stub LoadStub(const std::string& choice) {
   Stub stub;
   stub.path = choice;
-  for (const KnownStub& known : kKnownStubs)
-    if (choice == known.name) stub.path = FindKnownStub(known);
+  if (const KnownStub* known = KnownStubNamed(choice)) {
+    stub.path = FindKnownStub(*known);
+  } else {
+    std::error_code ec;
+    if (!fs::exists(stub.path, ec))
+      throw ToolError("--stub " + choice + ": no such expander or file; " + kStubChoices);
+  }
   std::ifstream in(stub.path, std::ios::binary);
   if (!in) throw ToolError(stub.path.string() + ": cannot open the expander program");
   stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
