@@ -7,10 +7,11 @@
 
 namespace vorrin {
 
-ArchiveFile::ArchiveFile(const std::string& path) : path_(path) {
+ArchiveFile::ArchiveFile(const std::string& path, const std::string& source) : path_(path) {
+  const std::string& file = source.empty() ? path : source;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ToolError(path + ": no such file");
-  in_.open(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(file, ec)) throw ToolError(path + ": no such file");
+  in_.open(file, std::ios::binary);
   if (!in_) throw ToolError(path + ": cannot open");
   in_.seekg(0, std::ios::end);
   length_ = static_cast<std::int64_t>(in_.tellg());

@@ -20,7 +20,9 @@ namespace vorrin {
 
 class ArchiveReader {
 public:
-  ArchiveReader(const std::string& path, std::optional<std::int64_t> offset, const NameEncoding& encoding);
+  // `source`, when given, is the file read in the place of `path` (ArchiveFile).
+  ArchiveReader(const std::string& path, std::optional<std::int64_t> offset, const NameEncoding& encoding,
+                const std::string& source = {});
 
   const std::string& path() const { return file_.path(); }
   const ArchiveLocation& location() const { return location_; }

@@ -2,13 +2,16 @@
 // comment, launch name, password) before the first byte is written.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
 #include <thread>
 
+#include "platform/tool_support.hpp"
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
 #include "tool/input_tree.hpp"
@@ -16,6 +19,8 @@
 #include "tool/name_rules.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
+
+namespace fs = std::filesystem;
 
 namespace vorrin {
 namespace {
@@ -179,7 +184,20 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 
 } // namespace
 
-int RunCreate(const CreateOptions& options) {
+int RunCreate(const CreateOptions& given) {
+  CreateOptions options = given;
+  // To standard output: the file is made in the folder for temporary files and sent once
+  // complete; the results go to standard error. Never to a terminal, which it would steer.
+  const bool to_stream = options.output == kStandardStream;
+  fs::path output = options.output;
+  if (to_stream) {
+    if (platform::IsTerminal(platform::ToolStream::Output))
+      throw ToolError("-: standard output is a terminal; send it to a file or a pipe");
+    std::error_code ec;
+    output = fs::temp_directory_path(ec) / "vorrin-standard-output";
+    if (ec) throw ToolError(std::string("-: no folder for temporary files: ") + ec.message());
+    options.results_to_error = true;
+  }
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)
     PrintWarning(options, stub.path.string() +
@@ -187,8 +205,9 @@ int RunCreate(const CreateOptions& options) {
                               "for the new file (sign the self-extracting file instead)");
   const NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(stub.system) : options.name_encoding);
   const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
-  std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, options.output},
-                                                 [&](const std::string& line) { PrintWarning(options, line); });
+  std::vector<InputEntry> inputs =
+      CollectInputs(options.inputs, {options.excludes, to_stream ? fs::path() : output},
+                    [&](const std::string& line) { PrintWarning(options, line); }, options.directory);
   // The code page a Linux expander would have, to tell names refused for Windows only.
   const std::optional<NameEncoding> linux_encoding =
       stub.system == ExpanderSystem::Windows
@@ -213,7 +232,7 @@ int RunCreate(const CreateOptions& options) {
 
   ProgressBar progress(!options.quiet);
   const WriteSummary summary =
-      WriteArchive(options.output, stub, contents, members, progress,
+      WriteArchive(output, stub, contents, members, progress,
                    [&](const PlannedMember& member, std::size_t coded) {
                      if (!ShowsDetails(options)) return;
                      const std::string shown = encoding.Display(member.name);
@@ -221,7 +240,8 @@ int RunCreate(const CreateOptions& options) {
                        PrintDetail(options, "  folder  " + shown.substr(0, shown.size() - 1));
                      else
                        PrintDetail(options, "  " + Percent(coded, member.input.size) + "  " + shown);
-                   });
+                   },
+                   to_stream ? &std::cout : nullptr);
   // The ratio is the archive's to the contents; the program in front is shown apart.
   const std::uint64_t archive_size = summary.total_size - stub.bytes.size();
   PrintResult(options, options.output + ": " + Counted(summary.files, "file") + ", " +

@@ -198,8 +198,9 @@ private:
 } // namespace
 
 int RunList(const ListOptions& options) {
+  if (options.quiet) std::cout.setstate(std::ios::badbit); // nothing but errors: the listing goes nowhere
   const NameEncoding encoding = ReadingNameEncoding(options);
-  ArchiveReader reader(options.archive, options.offset, encoding);
+  ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   // Without its password a protected archive shows its preamble only.
   const bool locked = reader.IsProtected() && !options.password_file &&
                       !platform::IsTerminal(platform::ToolStream::Input);

@@ -10,7 +10,7 @@ namespace vorrin {
 void PrintResult(const CommonOptions& options, const std::string& line) {
   if (options.quiet) return;
   ProgressBar::ClearShown();
-  std::cout << Printable(line) << '\n' << std::flush;
+  (options.results_to_error ? std::cerr : std::cout) << Printable(line) << '\n' << std::flush;
 }
 
 bool ShowsDetails(const CommonOptions& options) { return options.verbose && !options.quiet; }
@@ -18,7 +18,7 @@ bool ShowsDetails(const CommonOptions& options) { return options.verbose && !opt
 void PrintDetail(const CommonOptions& options, const std::string& line) {
   if (!ShowsDetails(options)) return;
   ProgressBar::ClearShown();
-  std::cout << Printable(line) << '\n' << std::flush;
+  (options.results_to_error ? std::cerr : std::cout) << Printable(line) << '\n' << std::flush;
 }
 
 void PrintWarning(const CommonOptions& options, const std::string& line) {

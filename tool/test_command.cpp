@@ -39,7 +39,7 @@ private:
 
 int RunTest(const ReadOptions& options) {
   const NameEncoding encoding = ReadingNameEncoding(options);
-  ArchiveReader reader(options.archive, options.offset, encoding);
+  ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   SettlePassword(reader, options);
   Checker checker(options, encoding);
   MemberFilter filter(checker, encoding, options);
