@@ -273,7 +273,8 @@ int SendToStandardOutput(const ExtractOptions& given, ArchiveReader& reader, con
   MemberFilter filter(sender, encoding, options);
   reader.Walk(filter, progress);
   filter.CheckAllMatched(options.archive);
-  PrintResult(options, options.archive + ": " + Counted(sender.files, "file") + ", " +
+  // Only asked for: the data may go to the terminal the summary would go to.
+  PrintDetail(options, options.archive + ": " + Counted(sender.files, "file") + ", " +
                            Counted(sender.bytes, "byte") + " written to standard output");
   return kExitOk;
 }

@@ -144,12 +144,27 @@ TEST(Habits, DashRoundTripsThroughPipes) {
 
   const RunResult one = RunShell("cat in.exe | " + tool + " x - -O tree/sub/b.txt | cat", work.path());
   EXPECT_EQ(one.out, "second");
-  EXPECT_EQ(one.err, "-: 1 file, 6 bytes written to standard output\n");
+  EXPECT_EQ(one.err, "");
 
   const auto cut = std::to_string(fs::file_size(work.path() / "in.exe") - 10);
   const RunResult damaged = RunShell("head -c " + cut + " in.exe | " + tool + " t -", work.path());
   EXPECT_EQ(damaged.exit_code, 1) << damaged.err;
   EXPECT_TRUE(fs::is_empty(temporaries)) << "the copy of standard input stays behind";
+}
+
+// A self-extracting file is never written to a terminal, which its bytes would steer.
+TEST(Habits, CreateToATerminalIsRefused) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  WriteFileBytes(work.path() / "run", "#!/bin/sh\nexec " + ShellQuote(ToolPath()) + " create - a.txt --stub native\n");
+  fs::permissions(work.path() / "run", fs::perms::owner_all);
+  WriteFileBytes(work.path() / "nothing", "");
+  const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+                                     " ./run . nothing shown 60",
+                                 work.path());
+  EXPECT_EQ(run.out, "2\n") << run.err;
+  EXPECT_EQ(ReadFileBytes(work.path() / "shown"),
+            "vorrin: -: standard output is a terminal; send it to a file or a pipe\n");
 }
 
 // Every help fits 80 columns with words whole, names its placeholders plainly, and the
