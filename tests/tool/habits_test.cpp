@@ -152,6 +152,24 @@ TEST(Habits, DashRoundTripsThroughPipes) {
   EXPECT_TRUE(fs::is_empty(temporaries)) << "the copy of standard input stays behind";
 }
 
+// With the archive on standard input, the questions about files that exist are asked at
+// the terminal.
+TEST(Habits, ArchiveFromStandardInputAsksAtTheTerminal) {
+  TempDir work;
+  MakeArchives(work.path());
+  WriteFileBytes(work.path() / "tree" / "a.txt", "old a");
+  WriteFileBytes(work.path() / "tree" / "sub" / "b.txt", "old b");
+  WriteFileBytes(work.path() / "run", "#!/bin/sh\ncat in.exe | " + ShellQuote(ToolPath()) + " x - -q\n");
+  fs::permissions(work.path() / "run", fs::perms::owner_all);
+  WriteFileBytes(work.path() / "answers", "y\nn\n");
+  const RunResult run = RunShell("python3 " + ShellQuote(std::string(VORRIN_SOURCE_DIR) + "/tests/support/pty_run.py") +
+                                     " ./run . answers shown 60",
+                                 work.path());
+  EXPECT_EQ(run.out, "0\n") << run.err << ReadFileBytes(work.path() / "shown");
+  EXPECT_EQ(ReadFileBytes(work.path() / "tree" / "a.txt"), "first");
+  EXPECT_EQ(ReadFileBytes(work.path() / "tree" / "sub" / "b.txt"), "old b");
+}
+
 // A self-extracting file is never written to a terminal, which its bytes would steer.
 TEST(Habits, CreateToATerminalIsRefused) {
   TempDir work;
