@@ -1,7 +1,8 @@
-// The README shows `vorrin --help` as it is at 80 columns.
+// The README shows `vorrin --help` as it is at 80 columns, and its examples work as written.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/files.hpp"
@@ -19,6 +20,40 @@ TEST(Help, ReadmeShowsTheHelpAsItIs) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::string readme = ReadFileBytes(VORRIN_SOURCE_DIR "/README.md");
   EXPECT_NE(readme.find("```\n" + text + "\n```"), std::string::npos) << text;
+}
+
+// The README's examples, run as they are written (the tool for "vorrin") on a MyApp/ and a
+// bundle/ of their own: each ends with exit code 0, and the bundle's script does its work.
+// The signing step needs a certificate and is left out.
+TEST(Help, ReadmeExamplesWork) {
+  TempDir work;
+  std::filesystem::create_directories(work.path() / "MyApp");
+  std::filesystem::create_directories(work.path() / "bundle");
+  WriteFileBytes(work.path() / "MyApp" / "setup.bat", "@echo off\r\n");
+  WriteFileBytes(work.path() / "MyApp" / "readme.txt", "Read me");
+  WriteFileBytes(work.path() / "bundle" / "install.sh", "echo installed >installed.txt\n");
+  const std::string readme = ReadFileBytes(VORRIN_SOURCE_DIR "/README.md");
+  const std::string opening = "## Examples\n\n```sh\n";
+  const std::size_t start = readme.find(opening);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t first = start + opening.size();
+  std::istringstream lines(readme.substr(first, readme.find("```\n", first) - first));
+  int run = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("osslsigncode ", 0) == 0) continue;
+    std::string command = line;
+    if (command.rfind("vorrin ", 0) == 0) command = ShellQuote(ToolPath()) + command.substr(6);
+    if (command.find("| less") != std::string::npos) command.replace(command.find("| less"), 6, "| cat");
+    const RunResult outcome = RunShell(command, work.path());
+    EXPECT_EQ(outcome.exit_code, 0) << line << "\n" << outcome.err;
+    ++run;
+  }
+  EXPECT_GE(run, 7);
+  // The bundle's script, started by the bundle without waiting for it.
+  for (int i = 0; i < 100 && !std::filesystem::exists(work.path() / "installed.txt"); ++i)
+    RunShell("sleep 0.1", work.path());
+  EXPECT_EQ(ReadFileBytes(work.path() / "installed.txt"), "installed\n");
+  EXPECT_EQ(ReadFileBytes(work.path() / "out" / "MyApp" / "readme.txt"), "Read me");
 }
 
 // The man page's synopsis is --help's up to its examples, and it and the bash completion
