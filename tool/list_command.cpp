@@ -213,7 +213,7 @@ int RunList(const ListOptions& options) {
                                       "its password (--password-file)");
   }
   // The rows show how far it is on a terminal; the bar only where they go elsewhere.
-  ProgressBar progress(!platform::IsTerminal(platform::ToolStream::Output));
+  ProgressBar progress(!options.quiet && !platform::IsTerminal(platform::ToolStream::Output));
   MemberFilter filter(lister, encoding, options);
   reader.Walk(filter, progress);
   lister.End();
