@@ -259,6 +259,7 @@ std::optional<std::string> Nearest(const std::string& typed, const std::vector<s
   std::optional<std::string> best;
   std::size_t best_distance = 0;
   for (const std::string& candidate : candidates) {
+    if (candidate == typed) continue;
     const std::size_t distance = Distance(typed, candidate);
     if (!best || distance < best_distance) {
       best = candidate;
@@ -355,6 +356,12 @@ void AddReading(CLI::App& command, ReadOptions& options, std::string& password_f
 }
 
 int RunParsed(std::vector<std::string> args) {
+  // -V and --version, before the command or after it, as -q and -v.
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+    if (args[i] == "-V" || args[i] == "--version") {
+      std::cout << "vorrin " << VORRIN_VERSION << '\n' << std::flush;
+      return kExitOk;
+    }
   if (const auto mistake = CheckCommand(args)) return *mistake;
   args = RewriteLevelFlags(std::move(args));
   CLI::App app{"", "vorrin"};
@@ -362,7 +369,6 @@ int RunParsed(std::vector<std::string> args) {
   app.require_subcommand(1);
   app.allow_extras();
   app.set_help_flag("-h,--help");
-  app.set_version_flag("-V,--version", std::string("vorrin ") + VORRIN_VERSION);
   bool quiet = false, verbose = false;
   app.add_flag("-q,--quiet", quiet);
   app.add_flag("-v,--verbose", verbose);
@@ -422,8 +428,6 @@ int RunParsed(std::vector<std::string> args) {
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitFailure;
-  } catch (const CLI::CallForVersion& e) {
     return app.exit(e) == 0 ? kExitOk : kExitFailure;
   } catch (const CLI::ParseError& e) {
     if (const auto mistake = UnknownOption(app, chosen())) return *mistake;

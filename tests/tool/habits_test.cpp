@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         Habit{"CreateDashC", "c new.exe -C tree a.txt sub --stub native -q", 0, "", "", {}},
         Habit{"ShortVersion", "-V", 0, "vorrin 1.50\n", "", {}},
         Habit{"LongVersion", "--version", 0, "vorrin 1.50\n", "", {}},
+        Habit{"VersionAfterTheCommand", "list -V", 0, "vorrin 1.50\n", "", {}},
         Habit{"MisspelledOption", "create --comemnt hi out.exe tree", 2, "",
               "vorrin: unknown option '--comemnt' for create; did you mean '--comment'?\nTry 'vorrin create --help'.\n",
               {{"out.exe", ""}}},
