@@ -28,8 +28,12 @@ void PrepareToolStreams();
 // --- Terminals -----------------------------------------------------------------------------
 enum class ToolStream { Input, Output, Error };
 bool IsTerminal(ToolStream stream);
-// Columns of the terminal on standard error; 0 when it cannot be told.
-int TerminalColumns();
+// Columns of the terminal on that stream; 0 when it cannot be told.
+int TerminalColumns(ToolStream stream = ToolStream::Error);
+// Makes the user's terminal (the process's controlling terminal) standard input, once
+// standard input is used up (an archive read from it): questions are then asked there.
+// False, standard input as it was, when there is none.
+bool ReadInputFromTerminal();
 
 // Reads one line from the terminal with echo off, after writing `prompt` to standard
 // error. The line end is not part of the result. Nothing when no terminal can be read.

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh demo # the native build only: no wine, no cross compilers
 cmake --preset native >/dev/null
 cmake --build --preset native --target expander vorrin >/dev/null
 

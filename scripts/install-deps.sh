@@ -2,15 +2,22 @@
 # Installs what the builds and the tests need on Debian, and only what is missing: among
 # them emscripten for the page (the web preset) and chromium to test it in.
 # Quick and silent when everything is there; never asks anything.
+#   install-deps.sh        everything, for every preset and test (scripts/test-all.sh)
+#   install-deps.sh demo   only what the native build of the tool and the expander needs
+#                          (scripts/demo.sh)
 #
 # The tests run the 32-bit Windows expander with the 32-bit wine loader (wine32, from the
 # i386 architecture). Where the kernel cannot run 32-bit programs, they run that loader
 # inside qemu-i386, so qemu-user is installed there too.
 set -euo pipefail
 
+# The native preset: the compiler and build tools, and the libraries its configuration
+# asks for (the tool's CLI11 and JSON, GoogleTest for its tests).
+demo_packages=(cmake ninja-build g++ python3 libgtest-dev libcli11-dev nlohmann-json3-dev)
+
 packages=(
-  cmake ninja-build g++ python3
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  "${demo_packages[@]}"
+  libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine64 wine32:i386
   osslsigncode openssl
@@ -60,6 +67,15 @@ install() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "$@" </dev/null >/dev/null
 }
+
+case "${1:-}" in
+  demo)
+    mapfile -t missing < <(missing_of "${demo_packages[@]}")
+    [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
+    exit 0 ;;
+  "") ;;
+  *) echo "install-deps: unknown set '$1' (none for everything, or demo)" >&2; exit 2 ;;
+esac
 
 mapfile -t missing < <(missing_of "${packages[@]}")
 [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"

@@ -8,10 +8,11 @@
 
 namespace vorrin {
 
-ArchiveFile::ArchiveFile(const std::string& path) : path_(path) {
+ArchiveFile::ArchiveFile(const std::string& path, const std::string& source) : path_(path) {
+  const std::string& file = source.empty() ? path : source;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(PathOf(path), ec)) throw ToolError(path + ": no such file");
-  in_.open(PathOf(path), std::ios::binary);
+  if (!std::filesystem::is_regular_file(PathOf(file), ec)) throw ToolError(path + ": no such file");
+  in_.open(PathOf(file), std::ios::binary);
   if (!in_) throw ToolError(path + ": cannot open");
   in_.seekg(0, std::ios::end);
   length_ = static_cast<std::int64_t>(in_.tellg());

@@ -12,8 +12,9 @@ namespace vorrin {
 
 class ArchiveFile final : public ArchiveInput {
 public:
-  // Raises a ToolError when the file cannot be opened.
-  explicit ArchiveFile(const std::string& path);
+  // Raises a ToolError when the file cannot be opened. `source`, when given, is the file
+  // read in its place (standard input spooled), `path` only the name messages give.
+  explicit ArchiveFile(const std::string& path, const std::string& source = {});
 
   const std::string& path() const { return path_; }
   std::int64_t Length() const override { return length_; }

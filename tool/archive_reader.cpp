@@ -252,8 +252,9 @@ private:
 } // namespace
 
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
-                             const NameEncoding& encoding)
-    : file_(path), reader_(file_), location_(Locate(reader_, path, offset)), encoding_(encoding) {}
+                             const NameEncoding& encoding, const std::string& source)
+    : file_(path, source), reader_(file_), program_(KindOfProgram(reader_)), location_(Locate(reader_, path, offset)),
+      encoding_(encoding) {}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());

@@ -11,6 +11,7 @@
 #include "archive/archive_input.hpp"
 #include "archive/archive_locator.hpp"
 #include "archive/archive_walk.hpp"
+#include "archive/program_kind.hpp"
 #include "tool/archive_file.hpp"
 #include "tool/name_encoding.hpp"
 #include "tool/progress_bar.hpp"
@@ -19,7 +20,9 @@ namespace vorrin {
 
 class ArchiveReader {
 public:
-  ArchiveReader(const std::string& path, std::optional<std::int64_t> offset, const NameEncoding& encoding);
+  // `source`, when given, is the file read in the place of `path` (ArchiveFile).
+  ArchiveReader(const std::string& path, std::optional<std::int64_t> offset, const NameEncoding& encoding,
+                const std::string& source = {});
 
   const std::string& path() const { return file_.path(); }
   const ArchiveLocation& location() const { return location_; }
@@ -28,6 +31,8 @@ public:
   // A signature follows the archive (container/certificate_table.hpp).
   bool IsSigned() const { return location_.content_end < file_.Length(); }
   std::int64_t file_length() const { return file_.Length(); }
+  // The program in front of the archive.
+  ProgramKind program_kind() const { return program_; }
 
   // The key for a protected archive; a ToolError when it fails the password check.
   void UsePassword(std::string password);
@@ -41,6 +46,7 @@ public:
 private:
   ArchiveFile file_;
   InputReader reader_;
+  ProgramKind program_;
   ArchiveLocation location_;
   const NameEncoding& encoding_;
   std::string password_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <span>
 
 #include "container/block_writer.hpp"
@@ -75,7 +76,8 @@ void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
 
 WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const ArchiveContents& contents,
                           const std::vector<PlannedMember>& members, ProgressBar& progress,
-                          const std::function<void(const PlannedMember&, std::size_t)>& added) {
+                          const std::function<void(const PlannedMember&, std::size_t)>& added,
+                          std::ostream* stream) {
   Preamble preamble;
   preamble.comment = contents.comment;
   preamble.launch_name = contents.launch_name;
@@ -143,6 +145,13 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(file.temp_path(), stub.embedded ? program : fs::status(stub.path, ec).permissions(), ec);
+  if (stream) {
+    progress.Finish();
+    std::ifstream made(file.temp_path(), std::ios::binary);
+    if (!made || !(*stream << made.rdbuf()) || !stream->flush())
+      throw ToolError("-: cannot write to standard output");
+    return summary; // the file made is removed with `file`
+  }
   file.Commit();
   progress.Finish();
   return summary;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,10 +37,13 @@ struct WriteSummary {
   std::uint64_t total_size = 0;  // the whole output file
 };
 
-// `added` hears of each member once it is in the archive, with its coded size.
+// `added` hears of each member once it is in the archive, with its coded size. With a
+// `stream`, the whole file is written there once complete instead of being put in place at
+// `output`, beside which it is made and then removed.
 WriteSummary WriteArchive(const std::filesystem::path& output, const Stub& stub,
                           const ArchiveContents& contents, const std::vector<PlannedMember>& members,
                           ProgressBar& progress,
-                          const std::function<void(const PlannedMember&, std::size_t coded)>& added);
+                          const std::function<void(const PlannedMember&, std::size_t coded)>& added,
+                          std::ostream* stream = nullptr);
 
 } // namespace vorrin

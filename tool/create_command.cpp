@@ -2,16 +2,26 @@
 // comment, launch name, password) before the first byte is written.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <thread>
 
+#include "platform/tool_support.hpp"
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
+#include "tool/input_tree.hpp"
 #include "tool/messages.hpp"
+#include "tool/name_rules.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
 #include "tool/utf8_path.hpp"
+
+namespace fs = std::filesystem;
 
 namespace vorrin {
 namespace {
@@ -35,24 +45,102 @@ std::string CommentOf(const CreateOptions& options, const NameEncoding& encoding
   return coded;
 }
 
+// How a launch name is compared with the member names: as stored, and for a Windows
+// expander in the form in which Windows compares names, since it opens any case.
+std::string LaunchKey(const std::string& stored, const NameEncoding& encoding, ExpanderSystem system) {
+  if (system != ExpanderSystem::Windows) return stored;
+  std::string utf8;
+  return WindowsCaseKey(encoding.ToUtf8(stored, utf8) ? utf8 : stored);
+}
+
+// Edit distance between two texts, bytewise.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The stored file names nearest to what was given, for the error that it names none: by
+// the distance of the whole name, or of its last part, whichever is nearer; in any case.
+std::string NearestFiles(const std::string& given, const NameEncoding& encoding,
+                         const std::vector<PlannedMember>& members) {
+  constexpr std::size_t kShown = 3;
+  std::string typed = Lowered(given);
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+  std::vector<std::pair<std::size_t, std::string>> near; // distance, name as shown
+  for (const PlannedMember& member : members) {
+    if (member.input.folder) continue;
+    const std::string shown = encoding.Display(member.name);
+    const std::string name = Lowered(shown);
+    const std::size_t distance =
+        std::min(Distance(typed, name), Distance(typed, std::string_view(name).substr(name.rfind('\\') + 1)));
+    near.emplace_back(distance, shown);
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (near.empty()) return "; the archive holds no file";
+  std::string list;
+  for (std::size_t i = 0; i < std::min(kShown, near.size()); ++i) list += (i == 0 ? "" : ", ") + near[i].second;
+  return (near.size() == 1 ? "; the one stored file: " : "; the nearest stored files: ") + list;
+}
+
+// The member that --launch names: a file, by its name as stored or relative to one of the
+// inputs given (what `--launch setup.bat` means beside the input MyApp), in any case for a
+// Windows expander.
 std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encoding, ExpanderSystem system,
                          const std::vector<PlannedMember>& members) {
   if (!options.launch) return {};
-  std::string stored;
-  try {
-    stored = StoredNameOf(*options.launch, encoding, system);
-  } catch (const ToolError&) {
-    stored.clear();
+  const std::string& given = *options.launch;
+  std::vector<std::string> wanted; // keys, as stored first
+  const auto want = [&](const std::string& path) {
+    try {
+      wanted.push_back(LaunchKey(StoredNameOf(path, encoding, system), encoding, system));
+    } catch (const ToolError&) {
+      // no member can have this name
+    }
+  };
+  want(given);
+  for (const std::string& input : options.inputs) {
+    std::string folder;
+    for (const std::string& part : RelativeComponents(input)) folder += part + "/";
+    if (!folder.empty()) want(folder + given);
   }
-  const auto member = std::find_if(members.begin(), members.end(), [&](const PlannedMember& m) {
-    return !m.input.folder && m.name == stored;
-  });
-  if (member == members.end()) throw ToolError("--launch " + *options.launch + ": names no file in the archive");
+  std::vector<const PlannedMember*> found;
+  for (const std::string& key : wanted) {
+    for (const PlannedMember& member : members)
+      if (!member.input.folder && LaunchKey(member.name, encoding, system) == key &&
+          std::find(found.begin(), found.end(), &member) == found.end())
+        found.push_back(&member);
+    if (!found.empty() && key == wanted.front()) break; // as stored wins
+  }
+  if (found.empty())
+    throw ToolError("--launch " + given + ": names no file in the archive" + NearestFiles(given, encoding, members));
+  if (found.size() > 1) {
+    std::string list;
+    for (const PlannedMember* member : found) list += (list.empty() ? "" : ", ") + encoding.Display(member->name);
+    throw ToolError("--launch " + given + ": names more than one file (" + list + "); give the name as stored");
+  }
+  const std::string& stored = found.front()->name;
   // The Windows shell takes a name without an extension for a program to look for, by
   // appending the extensions it runs.
   const std::string_view leaf = std::string_view(stored).substr(stored.rfind('\\') + 1);
   if (system == ExpanderSystem::Windows && leaf.find('.') == std::string_view::npos)
-    throw ToolError("--launch " + *options.launch +
+    throw ToolError("--launch " + given +
                     ": has no extension, so Windows would look for programs by that name instead");
   return stored;
 }
@@ -97,7 +185,20 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 
 } // namespace
 
-int RunCreate(const CreateOptions& options) {
+int RunCreate(const CreateOptions& given) {
+  CreateOptions options = given;
+  // To standard output: the file is made in the folder for temporary files and sent once
+  // complete; the results go to standard error. Never to a terminal, which it would steer.
+  const bool to_stream = options.output == kStandardStream;
+  fs::path output = PathOf(options.output);
+  if (to_stream) {
+    if (platform::IsTerminal(platform::ToolStream::Output))
+      throw ToolError("-: standard output is a terminal; send it to a file or a pipe");
+    std::error_code ec;
+    output = fs::temp_directory_path(ec) / "vorrin-standard-output";
+    if (ec) throw ToolError(std::string("-: no folder for temporary files: ") + ec.message());
+    options.results_to_error = true;
+  }
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)
     PrintWarning(options, TextOf(stub.path) +
@@ -105,10 +206,17 @@ int RunCreate(const CreateOptions& options) {
                               "for the new file (sign the self-extracting file instead)");
   const NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(stub.system) : options.name_encoding);
   const std::optional<std::uint64_t> latest_time = LatestTimeFromEnvironment();
-  std::vector<InputEntry> inputs = CollectInputs(options.inputs, {options.excludes, PathOf(options.output)},
-                                                 [&](const std::string& line) { PrintWarning(options, line); });
+  std::vector<InputEntry> inputs =
+      CollectInputs(options.inputs, {options.excludes, to_stream ? fs::path() : output},
+                    [&](const std::string& line) { PrintWarning(options, line); }, PathOf(options.directory));
+  // The code page a Linux expander would have, to tell names refused for Windows only.
+  const std::optional<NameEncoding> linux_encoding =
+      stub.system == ExpanderSystem::Windows
+          ? std::optional<NameEncoding>(options.name_encoding.empty() ? kPosixCodePage : options.name_encoding)
+          : std::nullopt;
   const std::vector<PlannedMember> members =
-      PlanMembers(std::move(inputs), encoding, stub.system, [](const std::string& line) { PrintError(line); });
+      PlanMembers(std::move(inputs), encoding, stub.system, [](const std::string& line) { PrintError(line); },
+                  linux_encoding ? &*linux_encoding : nullptr);
   if (members.empty()) throw ToolError(options.output + ": nothing to pack");
   ArchiveContents contents;
   contents.comment = CommentOf(options, encoding);
@@ -125,7 +233,7 @@ int RunCreate(const CreateOptions& options) {
 
   ProgressBar progress(!options.quiet);
   const WriteSummary summary =
-      WriteArchive(PathOf(options.output), stub, contents, members, progress,
+      WriteArchive(output, stub, contents, members, progress,
                    [&](const PlannedMember& member, std::size_t coded) {
                      if (!ShowsDetails(options)) return;
                      const std::string shown = encoding.Display(member.name);
@@ -133,14 +241,16 @@ int RunCreate(const CreateOptions& options) {
                        PrintDetail(options, "  folder  " + shown.substr(0, shown.size() - 1));
                      else
                        PrintDetail(options, "  " + Percent(coded, member.input.size) + "  " + shown);
-                   });
-  PrintResult(options, options.output + ": " + std::to_string(summary.files) + " files, " +
-                           std::to_string(summary.folders) + " folders, " +
-                           std::to_string(summary.plain_bytes) + " bytes packed into " +
-                           std::to_string(summary.total_size) + " (" +
-                           Percent(summary.total_size - stub.bytes.size(), summary.plain_bytes) +
-                           " of the contents, with a " + std::to_string(stub.bytes.size()) +
-                           "-byte program)");
+                   },
+                   to_stream ? &std::cout : nullptr);
+  // The ratio is the archive's to the contents; the program in front is shown apart.
+  const std::uint64_t archive_size = summary.total_size - stub.bytes.size();
+  PrintResult(options, options.output + ": " + Counted(summary.files, "file") + ", " +
+                           Counted(summary.folders, "folder") + ", " + Counted(summary.plain_bytes, "byte") +
+                           " packed into " + Counted(archive_size, "byte") + " (" +
+                           Percent(archive_size, summary.plain_bytes) + "); with the " +
+                           std::to_string(stub.bytes.size()) + "-byte expander, " +
+                           Counted(summary.total_size, "byte"));
   return kExitOk;
 }
 

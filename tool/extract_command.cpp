@@ -6,10 +6,14 @@
 // refusal comes before anything is written and names every file that stands in the way.
 // The pass decodes the whole archive, as test does (the records are found only by
 // decoding), so it is made only where a file can exist: not under a new or empty folder.
+// With --flat every file goes right into the target folder, and the pass is always made,
+// so that two members of one name are refused before anything is written. With -O the
+// contents go to standard output, one member after another, and nothing is made.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "platform/tool_support.hpp"
@@ -52,6 +56,7 @@ public:
   }
 
   void Folder(const MemberEntry& member) override {
+    if (options_.flat) return; // no folders made: every file goes right into the target folder
     Target(member, member.name.substr(0, member.name.size() - 2));
     RefuseLinks(member, target_);
     if (checking_) return;
@@ -140,16 +145,27 @@ private:
       Fail(member, "refused: the name " + problem);
     target_ = PathOf(options_.folder);
     absolute_target_ = absolute_folder_;
+    std::vector<std::string> parts;
     std::string part;
     for (const char c : name + '\\') {
       if (c != '\\' && c != '/') {
         part += c;
       } else if (!part.empty()) {
-        const fs::path component = PathOf(part);
-        target_ /= component;
-        if (!absolute_target_.empty()) absolute_target_ /= component;
+        parts.push_back(std::move(part));
         part.clear();
       }
+    }
+    if (options_.flat && !parts.empty()) {
+      // Only the last part; two members of one such name would write one file.
+      parts.erase(parts.begin(), parts.end() - 1);
+      const auto [first, added] = flat_names_.try_emplace(parts.back(), encoding_.Display(member.name));
+      if (!added)
+        Fail(member, "--flat would write it over " + first->second + " as " + TextOf(target_ / PathOf(parts.back())));
+    }
+    for (const std::string& each : parts) {
+      const fs::path component = PathOf(each);
+      target_ /= component;
+      if (!absolute_target_.empty()) absolute_target_ /= component;
     }
   }
 
@@ -230,16 +246,59 @@ private:
   fs::path target_;          // of the member at hand, as shown
   fs::path absolute_target_;
   fs::path folders_standing_; // the last folder made or found whole
+  std::map<std::string, std::string> flat_names_; // with --flat: each file's name, and the member it came from
   StreamSink sink_;
   DiscardSink discard_;
 };
+
+// extract -O: the contents of the files chosen, one after another in member order, to
+// standard output; nothing is made.
+class Sender final : public MemberVisitor, private ByteSink {
+public:
+  Sender(const ExtractOptions& options, const NameEncoding& encoding) : options_(options), encoding_(encoding) {}
+
+  void Folder(const MemberEntry&) override {}
+  ByteSink& BeginFile(const MemberEntry&) override { return *this; }
+  void EndFile(const MemberEntry& member) override {
+    if (!std::cout.flush()) throw ToolError("-: cannot write to standard output");
+    ++files;
+    bytes += member.ContentSize();
+    if (ShowsDetails(options_)) PrintDetail(options_, "  " + encoding_.Display(member.name));
+  }
+
+  std::uint64_t files = 0, bytes = 0;
+
+private:
+  void Write(const std::uint8_t* data, std::size_t count) override {
+    if (!std::cout.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(count)))
+      throw ToolError("-: cannot write to standard output");
+  }
+
+  const ExtractOptions& options_;
+  const NameEncoding& encoding_;
+};
+
+int SendToStandardOutput(const ExtractOptions& given, ArchiveReader& reader, const NameEncoding& encoding) {
+  ExtractOptions options = given;
+  options.results_to_error = true;
+  ProgressBar progress(!options.quiet);
+  Sender sender(options, encoding);
+  MemberFilter filter(sender, encoding, options);
+  reader.Walk(filter, progress);
+  filter.CheckAllMatched(options.archive);
+  // Only asked for: the data may go to the terminal the summary would go to.
+  PrintDetail(options, options.archive + ": " + Counted(sender.files, "file") + ", " +
+                           Counted(sender.bytes, "byte") + " written to standard output");
+  return kExitOk;
+}
 
 } // namespace
 
 int RunExtract(const ExtractOptions& options) {
   NameEncoding encoding = ReadingNameEncoding(options);
-  ArchiveReader reader(options.archive, options.offset, encoding);
+  ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   SettlePassword(reader, options);
+  if (options.to_stdout) return SendToStandardOutput(options, reader, encoding);
   ProgressBar progress(!options.quiet);
   // Under a folder that does not exist yet, or stands empty, nothing can stand in the way:
   // no first pass. (An error while looking counts as a folder that may hold files.)
@@ -248,13 +307,15 @@ int RunExtract(const ExtractOptions& options) {
     const fs::path folder = PathOf(options.folder);
     return fs::exists(folder, ec) && !(fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   };
-  if (!options.overwrite && !options.skip_existing && !platform::IsTerminal(platform::ToolStream::Input) &&
-      may_hold_files()) {
+  const bool nobody_asked = !options.overwrite && !options.skip_existing &&
+                            !platform::IsTerminal(platform::ToolStream::Input) && may_hold_files();
+  // With --flat the pass also finds two members of one name before anything is written.
+  if (nobody_asked || options.flat) {
     Extractor checker(options, encoding, options.archive, progress, true);
     MemberFilter filter(checker, encoding, options);
     reader.Walk(filter, progress);
     filter.CheckAllMatched(options.archive);
-    if (checker.existing_count > 0) {
+    if (nobody_asked && checker.existing_count > 0) {
       std::string names;
       for (const std::string& name : checker.existing) names += (names.empty() ? "" : ", ") + name;
       if (checker.existing_count > checker.existing.size())
@@ -270,9 +331,9 @@ int RunExtract(const ExtractOptions& options) {
   MemberFilter filter(extractor, encoding, options);
   reader.Walk(filter, progress, true); // decoding the next members while these are written
   filter.CheckAllMatched(options.archive);
-  std::string summary = options.archive + ": " + std::to_string(extractor.files) + " files, " +
-                        std::to_string(extractor.folders) + " folders extracted to " + options.folder;
-  if (extractor.skipped > 0) summary += " (" + std::to_string(extractor.skipped) + " existing files kept)";
+  std::string summary = options.archive + ": " + Counted(extractor.files, "file") + ", " +
+                        Counted(extractor.folders, "folder") + " extracted to " + options.folder;
+  if (extractor.skipped > 0) summary += " (" + Counted(extractor.skipped, "existing file") + " kept)";
   PrintResult(options, summary);
   return kExitOk;
 }

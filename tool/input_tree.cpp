@@ -114,15 +114,17 @@ private:
 } // namespace
 
 std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, const InputFilter& filter,
-                                      const std::function<void(const std::string&)>& warn) {
+                                      const std::function<void(const std::string&)>& warn,
+                                      const std::filesystem::path& base) {
   Walker walker(filter, warn);
-  for (const std::string& given : inputs) {
+  for (const std::string& name : inputs) {
+    const std::string given = base.empty() ? name : TextOf(base / PathOf(name));
     platform::FileFacts facts;
     const int error = platform::ReadFileFacts(given.c_str(), facts);
     if (error == 0 && facts.kind == platform::FileKind::Folder) {
-      walker.AddFolder(PathOf(given), RelativeComponents(given));
+      walker.AddFolder(PathOf(given), RelativeComponents(name));
     } else if (error == 0 && facts.kind == platform::FileKind::Regular) {
-      std::vector<std::string> components = RelativeComponents(given);
+      std::vector<std::string> components = RelativeComponents(name);
       if (components.empty()) throw ToolError(given + ": a file needs a name");
       walker.AddFile(PathOf(given), std::move(components), facts);
     } else if (error == 0) {

@@ -32,8 +32,10 @@ struct InputFilter {
 // Names as given, made relative the way common archivers do: no root, no leading "." or
 // ".." components. Raises a ToolError for an input that does not exist. `warn` hears of
 // what is left out (sockets, devices, links to folders inside a tree, the output file).
+// With a `base` folder, each input is looked for there, its name still as given.
 std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, const InputFilter& filter,
-                                      const std::function<void(const std::string&)>& warn);
+                                      const std::function<void(const std::string&)>& warn,
+                                      const std::filesystem::path& base = {});
 
 // The member-name components of a path as given: "./a/../b/c" gives {"b", "c"}.
 std::vector<std::string> RelativeComponents(const std::string& given);

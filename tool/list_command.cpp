@@ -1,6 +1,6 @@
-// vorrin list FILE: the archive's comment, launch name and protection, one row per member
-// (its size, last-write time and name; --long adds the type and the other two times) and a
-// row of totals; --json gives everything for scripts.
+// vorrin list FILE: the system the file runs on, the archive's comment, launch name and
+// protection, one row per member (its size, last-write time and name; --long adds the type
+// and the other two times) and a row of totals; --json gives everything for scripts.
 #include <cstdio>
 #include <iostream>
 
@@ -19,6 +19,29 @@ namespace vorrin {
 namespace {
 
 using namespace std::string_literals;
+
+// The system the program in front runs on, as list shows it, and as --json gives it.
+const char* ProgramText(ProgramKind kind) {
+  switch (kind) {
+  case ProgramKind::Windows32: return "Windows 32-bit";
+  case ProgramKind::Windows64: return "Windows 64-bit";
+  case ProgramKind::Windows: return "Windows, another processor";
+  case ProgramKind::Linux: return "Linux";
+  case ProgramKind::Unknown: break;
+  }
+  return "unknown";
+}
+
+const char* ProgramWord(ProgramKind kind) {
+  switch (kind) {
+  case ProgramKind::Windows32: return "win32";
+  case ProgramKind::Windows64: return "win64";
+  case ProgramKind::Windows: return "windows";
+  case ProgramKind::Linux: return "linux";
+  case ProgramKind::Unknown: break;
+  }
+  return "unknown";
+}
 
 // A folder's name without the "\." that marks it, so it reads as a path.
 std::string ShownName(const MemberEntry& member) {
@@ -62,6 +85,7 @@ public:
       std::cout << "{\n  \"file\": " << JsonString(reader_.path())
                 << ",\n  \"offset\": " << reader_.location().offset
                 << ",\n  \"size\": " << reader_.file_length()
+                << ",\n  \"expander\": \"" << ProgramWord(reader_.program_kind()) << '"'
                 << ",\n  \"comment\": " << JsonString(Utf8(encoding_, p.comment))
                 << ",\n  \"launch\": " << JsonString(Utf8(encoding_, p.launch_name))
                 << ",\n  \"password\": " << (reader_.IsProtected() ? "true" : "false")
@@ -71,6 +95,7 @@ public:
     }
     std::cout << "Archive:  " << Printable(reader_.path()) << " (at byte " << reader_.location().offset
               << " of " << reader_.file_length() << ")\n";
+    std::cout << "Expander: " << ProgramText(reader_.program_kind()) << '\n';
     if (!p.comment.empty()) std::cout << "Comment:  " << ShownComment(encoding_, p.comment) << '\n';
     if (!p.launch_name.empty())
       std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name)) << '\n';
@@ -173,8 +198,9 @@ private:
 } // namespace
 
 int RunList(const ListOptions& options) {
+  if (options.quiet) std::cout.setstate(std::ios::badbit); // nothing but errors: the listing goes nowhere
   const NameEncoding encoding = ReadingNameEncoding(options);
-  ArchiveReader reader(options.archive, options.offset, encoding);
+  ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   // Without its password a protected archive shows its preamble only.
   const bool locked = reader.IsProtected() && !options.password_file &&
                       !platform::IsTerminal(platform::ToolStream::Input);
@@ -187,7 +213,7 @@ int RunList(const ListOptions& options) {
                                       "its password (--password-file)");
   }
   // The rows show how far it is on a terminal; the bar only where they go elsewhere.
-  ProgressBar progress(!platform::IsTerminal(platform::ToolStream::Output));
+  ProgressBar progress(!options.quiet && !platform::IsTerminal(platform::ToolStream::Output));
   MemberFilter filter(lister, encoding, options);
   reader.Walk(filter, progress);
   lister.End();

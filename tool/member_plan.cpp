@@ -70,9 +70,14 @@ private:
 
 std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const NameEncoding& encoding,
                                        ExpanderSystem system,
-                                       const std::function<void(const std::string&)>& refused) {
+                                       const std::function<void(const std::string&)>& refused,
+                                       const NameEncoding* linux_encoding) {
   std::vector<PlannedMember> plan;
   std::vector<std::string> problems;
+  // Whether every name refused so far is refused for Windows only.
+  bool windows_only = system == ExpanderSystem::Windows && linux_encoding != nullptr;
+  std::string linux_name;
+  std::vector<std::string> linux_utf8;
   std::set<std::string> seen;
   CaseClashes clashes;
   std::string name;
@@ -82,10 +87,14 @@ std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const Na
     if (problem.empty() && system == ExpanderSystem::Windows) problem = clashes.Find(entry.components, utf8);
     if (!problem.empty()) {
       problems.push_back(ShownPath(entry.components) + ": " + problem);
+      if (windows_only &&
+          !StoredName(entry.components, *linux_encoding, ExpanderSystem::Posix, linux_name, linux_utf8).empty())
+        windows_only = false;
       continue;
     }
     if (!entry.folder && entry.size >= kFormatLimit) {
       problems.push_back(TextOf(entry.source) + ": too large: a member must stay below 2 GiB");
+      windows_only = false;
       continue;
     }
     if (entry.folder) name += "\\.";
@@ -93,6 +102,12 @@ std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const Na
     plan.push_back({std::move(entry), std::move(name)});
   }
   if (problems.empty()) return plan;
+  if (windows_only) {
+    for (const std::string& problem : problems) refused(problem);
+    throw ToolError(std::string(problems.size() == 1 ? "this name is" : "these names are") +
+                    " refused only because the expander is a Windows program; --stub native makes a "
+                    "Linux file, which takes " + (problems.size() == 1 ? "it" : "them"));
+  }
   for (std::size_t i = 0; i + 1 < problems.size(); ++i) refused(problems[i]);
   throw ToolError(problems.back());
 }

@@ -24,10 +24,13 @@ struct PlannedMember {
 // wrong: `refused` hears of all but the last, and the last is raised as a ToolError. For an
 // expander on Windows that includes the names Windows would make another file of, or none
 // (device names, a dot or blank at the end) and names that differ only in case from
-// another in the same folder. Names met twice keep their first entry.
+// another in the same folder. Names met twice keep their first entry. When every name is
+// refused for Windows only (a Linux expander with `linux_encoding` would take them all),
+// `refused` hears of each, and the ToolError says that a Linux file would take them.
 std::vector<PlannedMember> PlanMembers(std::vector<InputEntry> entries, const NameEncoding& encoding,
                                        ExpanderSystem system,
-                                       const std::function<void(const std::string&)>& refused);
+                                       const std::function<void(const std::string&)>& refused,
+                                       const NameEncoding* linux_encoding = nullptr);
 
 // The stored form of a path that names a member on the command line (either separator).
 std::string StoredNameOf(const std::string& given, const NameEncoding& encoding, ExpanderSystem system);

@@ -2,6 +2,7 @@
 // errors away. Each line is printed in a form that cannot steer a terminal (printable.hpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tool/command_options.hpp"
@@ -14,5 +15,8 @@ void PrintDetail(const CommonOptions& options, const std::string& line);
 bool ShowsDetails(const CommonOptions& options);
 void PrintWarning(const CommonOptions& options, const std::string& line);
 void PrintError(const std::string& line);
+
+// "1 file", "2 files": the number and the noun, singular or plural.
+std::string Counted(std::uint64_t count, const std::string& noun);
 
 } // namespace vorrin

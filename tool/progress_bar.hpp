@@ -1,7 +1,8 @@
 // A one-line progress bar on standard error for long work: shown only when standard error
 // is a terminal and the user did not ask for quiet; redrawn at most ten times a second.
 // It tells the bytes done of the bytes to do, the rate so far and the time left at that
-// rate, and the files done.
+// rate, and the files done, and fits the terminal's width: what it cannot fit it leaves out.
+// A line printed while it shows clears it first (ClearShown); it comes back at the next update.
 #pragma once
 
 #include <chrono>
@@ -30,7 +31,13 @@ public:
   // Clears the line, so what follows starts on a clean one.
   virtual void Finish();
 
-  // The bar's text, without any terminal control, `seconds` after the work began.
+  // Clears the line of the bar that is being shown, if any, so that what is printed next
+  // stands on a line of its own.
+  static void ClearShown();
+
+  // The bar's text, without any terminal control, `seconds` after the work began: shorter
+  // than `width`, leaving out the ratio, then the rate and the time left, then the files,
+  // where all of it would not fit.
   static std::string Render(const ProgressState& state, int width, double seconds);
 
 private:

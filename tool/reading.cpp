@@ -1,5 +1,12 @@
 #include "tool/reading.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "platform/tool_support.hpp"
+
 #include "tool/messages.hpp"
 #include "tool/password_source.hpp"
 #include "tool/stub.hpp"
@@ -8,11 +15,34 @@
 namespace vorrin {
 
 NameEncoding ReadingNameEncoding(const ReadOptions& options) {
-  NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(SystemOfFile(options.archive))
+  const std::string& file = options.source.empty() ? options.archive : options.source;
+  NameEncoding encoding(options.name_encoding.empty() ? DefaultCodePage(SystemOfFile(file))
                                                       : options.name_encoding);
   encoding.OnDoubt([&options](const std::string& line) { PrintWarning(options, options.archive + ": " + line); });
   return encoding;
 }
+
+StandardInputArchive::StandardInputArchive() {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) throw ToolError(std::string("-: no folder for temporary files: ") + ec.message());
+  // Made beside this name, which is never made itself.
+  file_ = std::make_unique<TempOutput>(folder / "vorrin-standard-input");
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stdin);
+    if (got > 0) file_->Write(chunk.data(), got);
+    if (got < chunk.size()) break;
+  }
+  if (std::ferror(stdin)) throw ToolError("-: cannot read standard input");
+  file_->Close();
+  if (platform::ReadInputFromTerminal()) std::clearerr(stdin);
+  std::cin.clear();
+}
+
+StandardInputArchive::~StandardInputArchive() = default;
+
+std::string StandardInputArchive::path() const { return TextOf(file_->temp_path()); }
 
 void SettlePassword(ArchiveReader& reader, const ReadOptions& options) {
   if (!reader.IsProtected()) return;

@@ -5,6 +5,10 @@
 #include "tool/archive_reader.hpp"
 #include "tool/command_options.hpp"
 #include "tool/path_pattern.hpp"
+#include "tool/temp_output.hpp"
+
+#include <memory>
+#include <string>
 
 namespace vorrin {
 
@@ -36,6 +40,23 @@ private:
 // archive; the member names that look as if the archive were in another code page are
 // warned about as they are read.
 NameEncoding ReadingNameEncoding(const ReadOptions& options);
+
+// An archive named "-": standard input, copied whole to a temporary file (the reading
+// goes back and forth), which is removed when this ends, also by an interrupt. Once it is
+// read, questions (the password, files that exist) are asked at the user's terminal if
+// there is one.
+class StandardInputArchive {
+public:
+  StandardInputArchive();
+  ~StandardInputArchive();
+  StandardInputArchive(const StandardInputArchive&) = delete;
+  StandardInputArchive& operator=(const StandardInputArchive&) = delete;
+
+  std::string path() const;
+
+private:
+  std::unique_ptr<TempOutput> file_;
+};
 
 // From --password-file, else asked on a terminal; a ToolError when neither can be had.
 // Nothing is asked for an archive without a password.

@@ -29,7 +29,33 @@ constexpr KnownStub kKnownStubs[] = {
     {"win64", "../win64/expander.exe", "../share/vorrin/expander-win64.exe", "win64"},
 };
 
+// Other names of the known expanders, taken as theirs.
+struct StubAlias {
+  const char* alias;
+  const char* name;
+};
+constexpr StubAlias kStubAliases[] = {{"linux", "native"}, {"windows", "win32"}};
+
+constexpr const char* kStubChoices =
+    "choose win32 (the default; also windows), win64, native (also linux), or the path of an expander program";
+
 constexpr std::size_t kLargestProgram = 0x7FFFFFFF;
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The known expander that `choice` names, in any case, or none.
+const KnownStub* KnownStubNamed(const std::string& choice) {
+  std::string name = Lowered(choice);
+  for (const StubAlias& alias : kStubAliases)
+    if (name == alias.alias) name = alias.name;
+  for (const KnownStub& known : kKnownStubs)
+    if (name == known.name) return &known;
+  return nullptr;
+}
 
 // Leaves out the signature that follows the program's first `length` bytes, if that is all
 // that follows them.
@@ -81,9 +107,8 @@ ExpanderSystem SystemOfFile(const std::string& path) {
 Stub LoadStub(const std::string& choice) {
   Stub stub;
   stub.path = PathOf(choice);
-  for (const KnownStub& known : kKnownStubs) {
-    if (choice != known.name) continue;
-    const std::span<const std::uint8_t> carried = EmbeddedExpander(known.name);
+  if (const KnownStub* known = KnownStubNamed(choice)) {
+    const std::span<const std::uint8_t> carried = EmbeddedExpander(known->name);
     if (!carried.empty()) {
       // Stamped at its build and checked there: taken as it is.
       stub.bytes.assign(carried.begin(), carried.end());
@@ -91,7 +116,11 @@ Stub LoadStub(const std::string& choice) {
       stub.embedded = true;
       return stub;
     }
-    stub.path = FindStubFile(choice, PathOf(platform::ToolExecutablePath()).parent_path());
+    stub.path = FindStubFile(known->name, PathOf(platform::ToolExecutablePath()).parent_path());
+  } else {
+    std::error_code ec;
+    if (!fs::exists(stub.path, ec))
+      throw ToolError("--stub " + choice + ": no such expander or file; " + kStubChoices);
   }
   std::ifstream in(stub.path, std::ios::binary);
   if (!in) throw ToolError(TextOf(stub.path) + ": cannot open the expander program");

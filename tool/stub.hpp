@@ -31,9 +31,11 @@ ExpanderSystem SystemOfProgram(std::span<const std::uint8_t> start);
 // cannot be read (the error comes when the archive is read).
 ExpanderSystem SystemOfFile(const std::string& path);
 
-// `choice`: "win32", "win64", "native", or a path. A named one is the copy the tool
-// carries, else the file where the build or the installation keeps it. Raises a ToolError when the program is
-// missing (saying how to build it) or carries no length record that matches its size.
+// `choice`: "win32" (also "windows"), "win64", "native" (also "linux"), in any case, or a
+// path. A named one is the copy the tool carries, else the file where the build or the
+// installation keeps it. Raises a ToolError when the program is missing (saying how to
+// build it), when `choice` is neither a name nor a file (naming the choices), or when the
+// program carries no length record that matches its size.
 // A signed program is taken without its signature: its certificate table (and the
 // padding before it) is left out and the header's entry for it cleared, since a signature
 // covers only the file it was made for; the self-extracting file is signed afterwards.

@@ -15,7 +15,9 @@ public:
 
   void Folder(const MemberEntry& member) override {
     ++folders;
-    PrintDetail(options_, "  ok  " + encoding_.Display(member.name));
+    // A folder as list shows it: "MyApp\", without the "." that marks it in the archive.
+    if (ShowsDetails(options_))
+      PrintDetail(options_, "  ok  " + encoding_.Display(member.name.substr(0, member.name.size() - 1)));
   }
   ByteSink& BeginFile(const MemberEntry&) override { return *this; }
   void EndFile(const MemberEntry& member) override {
@@ -37,16 +39,15 @@ private:
 
 int RunTest(const ReadOptions& options) {
   const NameEncoding encoding = ReadingNameEncoding(options);
-  ArchiveReader reader(options.archive, options.offset, encoding);
+  ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   SettlePassword(reader, options);
   Checker checker(options, encoding);
   MemberFilter filter(checker, encoding, options);
   ProgressBar progress(!options.quiet);
   reader.Walk(filter, progress);
   filter.CheckAllMatched(options.archive);
-  PrintResult(options, options.archive + ": OK (" + std::to_string(checker.files) + " files, " +
-                           std::to_string(checker.folders) + " folders, " +
-                           std::to_string(checker.bytes) + " bytes)");
+  PrintResult(options, options.archive + ": OK (" + Counted(checker.files, "file") + ", " +
+                           Counted(checker.folders, "folder") + ", " + Counted(checker.bytes, "byte") + ")");
   return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -44,10 +45,18 @@ extern "C" void RestoreEchoAndEnd(int signal_number) {
 
 bool IsTerminal(ToolStream stream) { return isatty(DescriptorOf(stream)) == 1; }
 
-int TerminalColumns() {
+int TerminalColumns(ToolStream stream) {
   winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+bool ReadInputFromTerminal() {
+  const int terminal = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  const bool moved = dup2(terminal, STDIN_FILENO) == STDIN_FILENO;
+  close(terminal);
+  return moved;
 }
 
 std::optional<std::string> ReadSecretLine(const std::string& prompt) {

@@ -2,7 +2,7 @@
 """Runs a program on a pseudo-terminal, as a user at a terminal meets it.
 
 usage: pty_run.py PROGRAM WORKING_DIR INPUT_FILE OUTPUT_FILE TIMEOUT_SECONDS
-                  [--echo] [--interrupt-at TEXT] [--type-at TEXT]
+                  [--echo] [--interrupt-at TEXT] [--type-at TEXT] [--columns N]
 
 The terminal keeps its line discipline (a line reaches the program when LF is typed) but
 neither echoes what is typed nor changes what the program writes, so OUTPUT_FILE holds the
@@ -16,11 +16,14 @@ program's bytes exactly. Prints the exit code; 124 when the program did not end 
 --type-at TEXT: types the input's next line each time the program's output ends with TEXT,
   instead of all of it ahead. With --echo, input typed ahead is echoed by the terminal
   before the program can turn the echo off, as a user's would be.
+--columns N: the terminal is N columns wide (24 lines).
 """
 import os
 import pty
+import fcntl
 import select
 import signal
+import struct
 import sys
 import termios
 import time
@@ -36,6 +39,9 @@ def main():
     type_at = None
     if "--type-at" in options:
         type_at = options[options.index("--type-at") + 1].encode()
+    columns = None
+    if "--columns" in options:
+        columns = int(options[options.index("--columns") + 1])
     typed = open(input_file, "rb").read()
     pid, terminal = pty.fork()
     if pid == 0:
@@ -44,6 +50,8 @@ def main():
         if not echo:
             attributes[3] &= ~termios.ECHO  # local flags: nothing typed shows
         termios.tcsetattr(0, termios.TCSANOW, attributes)
+        if columns is not None:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         os.chdir(working_dir)
         os.execv(program, [program])
     shown = b""

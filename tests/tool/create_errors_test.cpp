@@ -113,7 +113,9 @@ TEST(CreateNames, WindowsStubRefusesEveryNameWindowsCannotWrite) {
                          "vorrin: tree/what?.txt: the name holds '?', which Windows does not allow in names\n"
                          "vorrin: tree/\xC3\xA4rger.txt" + clash + "tree/\xC3\x84rger.txt, and Windows takes them for one\n"
                          "vorrin: tree/\xD0\x9C\xD0\xB8\xD1\x80" + unwritable +
-                         "vorrin: tree/\xD0\xBC\xD0\xB8\xD1\x80" + unwritable);
+                         "vorrin: tree/\xD0\xBC\xD0\xB8\xD1\x80" + unwritable +
+                         "vorrin: these names are refused only because the expander is a Windows program; "
+                         "--stub native makes a Linux file, which takes them\n");
   EXPECT_EQ(FilesUnder(work.path()), before);
 
   for (const char* stub : {"native", "linux"}) {
@@ -228,6 +230,85 @@ TEST(CreateStub, FileOfAMissingProgramIsNamedWithWhereItWasLooked) {
   }
   EXPECT_EQ(FindStubFile("some/where.exe", "/nowhere"), fs::path("some/where.exe"));
 }
+
+// The known names are taken in any case, and linux and windows name the native and win32
+// ones.
+TEST(CreateStub, NamesInAnyCase) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  for (const auto& [given, named] : std::vector<std::pair<std::string, std::string>>{
+           {"Linux", "native"}, {"NATIVE", "native"}, {"Windows", "win32"}, {"WIN32", "win32"}, {"Win64", "win64"}}) {
+    const std::span<const std::uint8_t> carried = EmbeddedExpander(named);
+    if (carried.empty()) continue;
+    const RunResult outcome = RunTool("create out.exe a.txt -q --stub " + given, work.path());
+    ASSERT_EQ(outcome.exit_code, 0) << given << ": " << outcome.err;
+    EXPECT_EQ(ReadFileBytes(work.path() / "out.exe").substr(0, carried.size()),
+              std::string(carried.begin(), carried.end()))
+        << given;
+    fs::remove(work.path() / "out.exe");
+  }
+}
+
+// A --stub that is neither a known name nor a file is told with the choices.
+TEST(CreateStub, UnknownChoiceListsTheChoices) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  const RunResult outcome = RunTool("create out.exe a.txt --stub linx", work.path());
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "vorrin: --stub linx: no such expander or file; choose win32 (the default; also windows), "
+                         "win64, native (also linux), or the path of an expander program\n");
+  EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+}
+
+// --launch takes a name as stored or relative to an input given, in any case for a
+// Windows expander; when it names no file, the nearest stored files are listed.
+struct LaunchCase {
+  const char* label;
+  const char* arguments; // after "create out.exe"
+  const char* outcome;   // the Launch line of list, or the error
+};
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.label; }
+
+class LaunchTest : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchTest, NameIsFoundOrTheNearestAreListed) {
+  TempDir work;
+  for (const char* name : {"MyApp/Setup.bat", "MyApp/readme.txt", "MyApp/bin/run.sh", "Other/bin/run.sh"}) {
+    fs::create_directories((work.path() / name).parent_path());
+    WriteFileBytes(work.path() / name, "x");
+  }
+  WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
+  const RunResult made = RunTool(std::string("create out.exe ") + GetParam().arguments, work.path());
+  if (made.exit_code == 0) {
+    const RunResult listed = RunTool("list out.exe", work.path());
+    const std::size_t at = listed.out.find("Launch:   ");
+    ASSERT_NE(at, std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.substr(at, listed.out.find('\n', at) - at), GetParam().outcome);
+  } else {
+    EXPECT_EQ(made.exit_code, 2);
+    EXPECT_EQ(made.err, GetParam().outcome);
+    EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LaunchTest,
+    ::testing::Values(
+        LaunchCase{"AsStored", "MyApp --stub native --launch MyApp/Setup.bat", "Launch:   MyApp\\Setup.bat"},
+        LaunchCase{"RelativeToAnInput", "MyApp --stub native --launch bin/run.sh", "Launch:   MyApp\\bin\\run.sh"},
+        LaunchCase{"TwoInputsHoldIt", "MyApp ./Other/ --stub native --launch bin\\\\run.sh",
+                   "vorrin: --launch bin\\run.sh: names more than one file (MyApp\\bin\\run.sh, "
+                   "Other\\bin\\run.sh); give the name as stored\n"},
+        LaunchCase{"AnyCaseOnWindows", "MyApp --stub win.exe --launch setup.BAT", "Launch:   MyApp\\Setup.bat"},
+        LaunchCase{"AsStoredWins", "MyApp Other --stub native --launch Other/bin/run.sh",
+                   "Launch:   Other\\bin\\run.sh"},
+        LaunchCase{"CaseMattersOnLinux", "MyApp --stub native --launch setup.BAT",
+                   "vorrin: --launch setup.BAT: names no file in the archive; the nearest stored files: "
+                   "MyApp\\Setup.bat, MyApp\\bin\\run.sh, MyApp\\readme.txt\n"},
+        LaunchCase{"AFolder", "MyApp/bin --stub native --launch MyApp/bin",
+                   "vorrin: --launch MyApp/bin: names no file in the archive; the one stored file: "
+                   "MyApp\\bin\\run.sh\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // An error about the output names the file asked for, never the temporary beside it.
 TEST(CreateOutput, ErrorsNameTheFileAskedFor) {

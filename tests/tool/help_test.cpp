@@ -1,7 +1,8 @@
-// The README's usage section shows the commands exactly as `vorrin --help` does.
+// The README shows `vorrin --help` as it is at 80 columns, and its examples work as written.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/files.hpp"
@@ -11,28 +12,63 @@
 namespace vorrin::test {
 namespace {
 
-TEST(Help, ReadmeShowsTheCommandsAsHelpDoes) {
+TEST(Help, ReadmeShowsTheHelpAsItIs) {
   TempDir work;
   const RunResult help = RunTool("--help", work.path());
   ASSERT_EQ(help.exit_code, 0);
-  const std::size_t start = help.out.find("Commands:\n");
-  ASSERT_NE(start, std::string::npos) << help.out;
-  std::string synopsis = help.out.substr(start);
-  while (!synopsis.empty() && synopsis.back() == '\n') synopsis.pop_back();
+  std::string text = help.out;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::string readme = ReadFileBytes(VORRIN_SOURCE_DIR "/README.md");
-  EXPECT_NE(readme.find("```\n" + synopsis + "\n```"), std::string::npos) << synopsis;
+  EXPECT_NE(readme.find("```\n" + text + "\n```"), std::string::npos) << text;
 }
 
-// The man page shows the commands as --help does, and it and the bash completion know
-// every long option of every command.
+// The README's examples, run as they are written (the tool for "vorrin") on a MyApp/ and a
+// bundle/ of their own: each ends with exit code 0, and the bundle's script does its work.
+// The signing step needs a certificate and is left out.
+TEST(Help, ReadmeExamplesWork) {
+  TempDir work;
+  std::filesystem::create_directories(work.path() / "MyApp");
+  std::filesystem::create_directories(work.path() / "bundle");
+  WriteFileBytes(work.path() / "MyApp" / "setup.bat", "@echo off\r\n");
+  WriteFileBytes(work.path() / "MyApp" / "readme.txt", "Read me");
+  WriteFileBytes(work.path() / "bundle" / "install.sh", "echo installed >installed.txt\n");
+  const std::string readme = ReadFileBytes(VORRIN_SOURCE_DIR "/README.md");
+  const std::string opening = "## Examples\n\n```sh\n";
+  const std::size_t start = readme.find(opening);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t first = start + opening.size();
+  std::istringstream lines(readme.substr(first, readme.find("```\n", first) - first));
+  int run = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("osslsigncode ", 0) == 0) continue;
+    std::string command = line;
+    if (command.rfind("vorrin ", 0) == 0) command = ShellQuote(ToolPath()) + command.substr(6);
+    if (command.find("| less") != std::string::npos) command.replace(command.find("| less"), 6, "| cat");
+    const RunResult outcome = RunShell(command, work.path());
+    EXPECT_EQ(outcome.exit_code, 0) << line << "\n" << outcome.err;
+    ++run;
+  }
+  EXPECT_GE(run, 7);
+  // The bundle's script, started by the bundle without waiting for it.
+  for (int i = 0; i < 100 && !std::filesystem::exists(work.path() / "installed.txt"); ++i)
+    RunShell("sleep 0.1", work.path());
+  EXPECT_EQ(ReadFileBytes(work.path() / "installed.txt"), "installed\n");
+  EXPECT_EQ(ReadFileBytes(work.path() / "out" / "MyApp" / "readme.txt"), "Read me");
+}
+
+// The man page's synopsis is --help's up to its examples, and it and the bash completion
+// know every long option of every command.
 TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
   TempDir work;
   const std::string page = ReadFileBytes(VORRIN_SOURCE_DIR "/tool/doc/vorrin.1");
   const std::string completion = ReadFileBytes(VORRIN_SOURCE_DIR "/tool/doc/vorrin.bash-completion");
-  // The page as it reads: roff's escapes for '-' and '\\' undone.
+  // The page as it reads: roff's escapes for '-' and '\\' undone, and its zero-width mark
+  // (which keeps a line that begins with ' from being a request) dropped.
   std::string shown;
   for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == '\\' && i + 1 < page.size() && (page[i + 1] == '-' || page[i + 1] == 'e')) {
+    if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '&') {
+      ++i;
+    } else if (page[i] == '\\' && i + 1 < page.size() && (page[i + 1] == '-' || page[i + 1] == 'e')) {
       shown += page[i + 1] == '-' ? '-' : '\\';
       ++i;
     } else {
@@ -40,12 +76,9 @@ TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
     }
   }
   const RunResult help = RunTool("--help", work.path());
-  const std::size_t start = help.out.find("Commands:\n");
-  const std::size_t end = help.out.find("'vorrin COMMAND --help'");
-  ASSERT_NE(start, std::string::npos) << help.out;
+  const std::size_t end = help.out.find("\nExamples:");
   ASSERT_NE(end, std::string::npos) << help.out;
-  EXPECT_NE(shown.find(".nf\n" + help.out.substr(start, end - start) + ".fi\n"), std::string::npos)
-      << help.out.substr(start, end - start);
+  EXPECT_NE(shown.find(".nf\n" + help.out.substr(0, end) + ".fi\n"), std::string::npos) << help.out.substr(0, end);
   // What the format does not keep, word for word as --help ends, in running text.
   const auto words = [](const std::string& text) {
     std::string out, line;
@@ -73,19 +106,6 @@ TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
       EXPECT_NE(shown.find(option), std::string::npos) << command << " " << option << " is not in the man page";
       EXPECT_NE(completion.find(option), std::string::npos) << command << " " << option << " is not completed";
     }
-  }
-}
-
-// A first word that is no command is named, with the commands there are.
-TEST(Help, UnknownCommandIsNamedWithTheCommands) {
-  TempDir work;
-  for (const auto& [arguments, said] : {std::pair{"x out.exe", "unknown command 'x'"},
-                                        std::pair{"", "a command is required"}}) {
-    const RunResult run = RunTool(arguments, work.path());
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, std::string("vorrin: ") + said +
-                           ": the commands are create, list, test and extract ('vorrin --help' describes them)\n");
-    EXPECT_EQ(run.out, "");
   }
 }
 

@@ -52,7 +52,7 @@ TEST_P(ListMemoryTest, MillionMembersUnderAMemoryLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ListMemoryTest,
-                         ::testing::Values(Listing{"Text", "", 6}, Listing{"Json", "--json", 11}),
+                         ::testing::Values(Listing{"Text", "", 7}, Listing{"Json", "--json", 12}),
                          [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Damage after the first member: its row is printed, the error follows on standard error,

@@ -296,6 +296,38 @@ TEST(Progress, BarTellsBytesRateAndTimeLeft) {
   EXPECT_EQ(ProgressBar::Render(state, 120, 5.0).find("left"), std::string::npos);
   state.done = 1;
   EXPECT_NE(ProgressBar::Render(state, 120, 4000.0).find("99:59:59 left"), std::string::npos);
+  state.files = 0;
+  state.files_total = 1;
+  EXPECT_NE(ProgressBar::Render(state, 120, 5.0).find(" 0/1 file"), std::string::npos);
+  EXPECT_EQ(ProgressBar::Render(state, 120, 5.0).find(" 0/1 files"), std::string::npos);
+}
+
+// The bar stays short of the terminal's last column: the ratio goes first, then the rate
+// and the time left, then the files; the percentage and the bytes stay.
+TEST(Progress, BarFitsTheWidth) {
+  ProgressState state;
+  state.done = 50'000'000;
+  state.total = 200'000'000;
+  state.files = 3'000;
+  state.files_total = 8'048;
+  state.plain_bytes = 40'000'000;
+  state.coded_bytes = 11'000'000;
+  struct Fit {
+    int width;
+    std::vector<const char*> kept, left_out;
+  };
+  for (const Fit& fit : std::vector<Fit>{
+           {120, {" 25%  50.0 of 200.0 MB", "10.0 MB/s", "0:15 left", "3000/8048 files", "ratio 27%"}, {}},
+           {80, {" 25%  50.0 of 200.0 MB", "10.0 MB/s", "0:15 left", "3000/8048 files"}, {"ratio"}},
+           {60, {" 25%  50.0 of 200.0 MB", "3000/8048 files"}, {"ratio", "MB/s", "left"}},
+           {40, {" 25%  50.0 of 200.0 MB"}, {"ratio", "MB/s", "left", "files"}},
+           {20, {}, {"ratio", "MB/s", "left", "files"}}}) {
+    const std::string line = ProgressBar::Render(state, fit.width, 5.0);
+    EXPECT_LT(line.size(), static_cast<std::size_t>(fit.width)) << line;
+    EXPECT_EQ(line.front(), '[') << line;
+    for (const char* piece : fit.kept) EXPECT_NE(line.find(piece), std::string::npos) << fit.width << ": " << line;
+    for (const char* piece : fit.left_out) EXPECT_EQ(line.find(piece), std::string::npos) << fit.width << ": " << line;
+  }
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(ReadingTest, ListTextShowsPreamble) {
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const std::string preamble = "Archive:  in.exe (at byte 777 of " +
                                std::to_string(fs::file_size(dir.path() / "in.exe")) +
-                               ")\nComment:  Read me first\nLaunch:   docs\\setup.exe\nPassword: no\n";
+                               ")\nExpander: unknown\nComment:  Read me first\nLaunch:   docs\\setup.exe\nPassword: no\n";
   EXPECT_EQ(listed.out.substr(0, preamble.size()), preamble);
 }
 
@@ -176,7 +176,7 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
   Write(plan);
   const RunResult tested = Tool("test in.exe");
   EXPECT_EQ(tested.exit_code, 0) << tested.err;
-  EXPECT_EQ(tested.out, "in.exe: OK (4 files, 1 folders, 10024 bytes)\n");
+  EXPECT_EQ(tested.out, "in.exe: OK (4 files, 1 folder, 10024 bytes)\n");
   const RunResult extracted = Tool("extract in.exe -C out -q");
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
   EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "docs" / "a.txt"), plan.members[1].contents);
