@@ -6,11 +6,11 @@
 //
 // Reading: the module asks for a slice of the file at a time and waits for it. Where the
 // browser can suspend a WebAssembly call while a promise settles (WebAssembly.Suspending),
-// each slice is streamed from the file into one buffer of the worker's, used again for
-// every slice, so a file of any size is read with no garbage but a few small objects.
-// Elsewhere (and when the page asks for it, web/page.js) the slice is read at once
-// (FileReaderSync), in a new buffer each time, which the browser frees only when it next
-// collects garbage.
+// the module waits suspended while the browser reads the slice (Blob.arrayBuffer()), and
+// the worker's event loop runs meanwhile, so the browser frees the buffers of the slices
+// read as it goes. Elsewhere (and when the page asks for it, web/page.js) the slice is read
+// at once (FileReaderSync), in a new buffer each time, which the browser frees only when
+// it next collects garbage, which it puts off while the module runs.
 import { Zip, ZipPassThrough } from 'fflate';
 
 /* global createInspector, kInspectorModule, kWarmUpFile */
@@ -33,25 +33,15 @@ let handlers = quiet;
 
 // Up to `count` bytes of the file from `position` into the module's memory at `at`: the
 // count read, -1 when the browser could not read them.
-let sliceBuffer = new ArrayBuffer(0);
 async function streamSlice(position, at, count) {
-  // A buffer lost with a failed read is detached, of length 0, and made anew here.
-  if (sliceBuffer.byteLength < count) sliceBuffer = new ArrayBuffer(count);
-  let got = 0;
+  let bytes;
   try {
-    const reader = file.slice(position, position + count).stream().getReader({ mode: 'byob' });
-    while (got < count) {
-      const { value, done } = await reader.read(new Uint8Array(sliceBuffer, got, count - got));
-      if (value) sliceBuffer = value.buffer; // handed back, whether or not the stream ended
-      if (done) break;
-      got += value.byteLength;
-    }
-    reader.releaseLock();
+    bytes = new Uint8Array(await file.slice(position, position + count).arrayBuffer());
   } catch {
     return -1;
   }
-  module.HEAPU8.set(new Uint8Array(sliceBuffer, 0, got), at);
-  return got;
+  module.HEAPU8.set(bytes, at);
+  return bytes.length;
 }
 
 let syncReader = null;
