@@ -262,6 +262,15 @@ void ArchiveReader::UsePassword(std::string password) {
   password_ = std::move(password);
 }
 
+std::string ArchiveReader::Explain(ArchiveProblem problem) const {
+  // A block that came short because the file lost its end while it was read fails its
+  // check as damage would: it is told as what it is.
+  if (!reader_.cut_short()) return Describe(problem, encoding_, IsProtected());
+  problem.kind = ArchiveProblem::Kind::Fault;
+  problem.report.fault = Fault::ReadPastEnd;
+  return Describe(problem, encoding_, IsProtected()) + " (the file was cut short while it was read)";
+}
+
 void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead) {
   if (IsProtected() && password_.empty())
     throw ToolError(path() + ": the archive is protected: give its password");
@@ -311,9 +320,9 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
       queue->TakeAll(visit);
     }
   } catch (const FormatFault& fault) {
-    throw ToolError(path() + ": " + Describe(visit.ProblemOf(fault.report()), encoding_, IsProtected()), kExitArchiveFault);
+    throw ToolError(path() + ": " + Explain(visit.ProblemOf(fault.report())), kExitArchiveFault);
   } catch (const ArchiveProblemError& error) {
-    throw ToolError(path() + ": " + Describe(error.problem, encoding_, IsProtected()), kExitArchiveFault);
+    throw ToolError(path() + ": " + Explain(error.problem), kExitArchiveFault);
   }
   progress.Finish();
 }

@@ -39,6 +39,8 @@ public:
   void Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead = false);
 
 private:
+  std::string Explain(ArchiveProblem problem) const;
+
   ArchiveFile file_;
   InputReader reader_;
   ArchiveLocation location_;

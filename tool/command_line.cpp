@@ -198,6 +198,7 @@ int RunParsed(std::vector<std::string> args) {
 
 int RunCommandLine(int argc, const char* const* argv) {
   platform::IgnoreFileSizeSignal();
+  platform::PrepareForInterrupts();
   // Wherever memory runs out (parsing the command line, running the command, or reporting
   // an error), the tool ends with a message and its exit code. The message takes no memory.
   try {
