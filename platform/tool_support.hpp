@@ -133,6 +133,12 @@ private:
   int interrupt_token_ = -1;
 };
 
+// What stands at `path` itself, a link not followed: nothing (or nothing that can be looked
+// at), a regular file, a folder, a symbolic link, or anything else (a device, a pipe, a
+// socket).
+enum class PathEntry { Nothing, Regular, Folder, Link, Special };
+PathEntry LookAtPath(const std::string& path);
+
 // True for an existing file that is not to be replaced: one marked read-only (no write
 // permission for anyone, as Windows marks a file read-only), or one this user may not write.
 bool IsReadOnlyFile(const std::string& path);

@@ -36,6 +36,10 @@ struct WriteSummary {
   std::uint64_t total_size = 0;  // the whole output file
 };
 
+// A ToolError unless `output` names a regular file or nothing: create replaces nothing else
+// (a device such as /dev/null, a pipe, a link or a folder stays as it is).
+void RefuseOutputThatIsNoFile(const std::filesystem::path& output);
+
 // `added` hears of each member once it is in the archive, with its coded size.
 WriteSummary WriteArchive(const std::filesystem::path& output, const Stub& stub,
                           const ArchiveContents& contents, const std::vector<PlannedMember>& members,

@@ -97,6 +97,7 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 } // namespace
 
 int RunCreate(const CreateOptions& options) {
+  RefuseOutputThatIsNoFile(options.output);
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)
     PrintWarning(options, stub.path.string() +

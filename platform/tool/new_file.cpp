@@ -98,6 +98,15 @@ void NewFile::Discard() {
   path_.clear();
 }
 
+PathEntry LookAtPath(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return PathEntry::Nothing;
+  if (S_ISREG(status.st_mode)) return PathEntry::Regular;
+  if (S_ISDIR(status.st_mode)) return PathEntry::Folder;
+  if (S_ISLNK(status.st_mode)) return PathEntry::Link;
+  return PathEntry::Special;
+}
+
 bool IsReadOnlyFile(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;

@@ -199,7 +199,8 @@ TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
   WriteFileBytes(work.path() / "tree" / "a.txt", "a");
   const std::pair<const char*, const char*> cases[] = {
       {"create nodir/sub/out.exe tree --stub native", "vorrin: nodir/sub/out.exe: cannot create: No such file or directory\n"},
-      {"create tree tree/a.txt --stub native", "vorrin: tree: cannot put the file in place: Is a directory\n"},
+      {"create tree tree/a.txt --stub native",
+       "vorrin: tree: is a folder, not a regular file; create writes only regular files and leaves it as it is\n"},
   };
   for (const auto& [command, message] : cases) {
     const RunResult outcome = RunTool(command, work.path());
@@ -207,6 +208,40 @@ TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
     EXPECT_EQ(outcome.err, message) << command;
   }
   EXPECT_EQ(FilesUnder(work.path()).size(), 1u) << "only tree/a.txt";
+}
+
+// create writes only regular files: whatever else stands at the output is refused and left
+// as it was, a link and the file it leads to alike.
+TEST(CreateOutput, OnlyARegularFileIsReplaced) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make; // makes "out"
+    const char* kind;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"Fifo", [](const fs::path& at) { ASSERT_EQ(RunShell("mkfifo out", at).exit_code, 0); }, "a device, a pipe or a socket",
+       fs::file_type::fifo},
+      {"LinkToAFile", [](const fs::path& at) { fs::create_symlink("target.txt", at / "out"); }, "a symbolic link",
+       fs::file_type::symlink},
+      {"LinkToNothing", [](const fs::path& at) { fs::create_symlink("nowhere", at / "out"); }, "a symbolic link",
+       fs::file_type::symlink},
+      {"Folder", [](const fs::path& at) { fs::create_directory(at / "out"); }, "a folder", fs::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    TempDir work;
+    WriteFileBytes(work.path() / "a.txt", "a");
+    WriteFileBytes(work.path() / "target.txt", "the link's target");
+    c.make(work.path());
+    const RunResult outcome = RunTool("create out a.txt --stub native", work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << c.label;
+    EXPECT_EQ(outcome.err, std::string("vorrin: out: is ") + c.kind +
+                               ", not a regular file; create writes only regular files and leaves it as it is\n")
+        << c.label;
+    EXPECT_EQ(fs::symlink_status(work.path() / "out").type(), c.type) << c.label;
+    EXPECT_EQ(ReadFileBytes(work.path() / "target.txt"), "the link's target") << c.label;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3) << c.label;
+  }
 }
 
 // With SOURCE_DATE_EPOCH no stored time is later than it: two files with the same bytes
