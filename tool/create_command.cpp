@@ -2,13 +2,12 @@
 // comment, launch name, password) before the first byte is written.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
 #include "tool/messages.hpp"
+#include "tool/named_input.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
 
@@ -20,9 +19,7 @@ std::string CommentOf(const CreateOptions& options, const NameEncoding& encoding
   std::string origin = "--comment";
   if (options.comment_file) {
     origin = *options.comment_file;
-    std::ifstream in(*options.comment_file, std::ios::binary);
-    if (!in) throw ToolError(origin + ": cannot open the comment file");
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text = ReadNamedFile(origin, "comment file", kFormatLimit, "larger than an archive can hold (2 GiB)");
   } else if (options.comment) {
     text = *options.comment;
   }
@@ -56,10 +53,23 @@ std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encod
   return stored;
 }
 
+// The expander reads the password as a line of its console: a line end inside it would
+// end it early, and byte 0x1A is where the expander's input ends.
+void CheckExpanderCanTake(const std::string& password, const std::string& origin) {
+  for (const char c : password) {
+    if (c == '\x1A')
+      throw ToolError(origin + ": the password holds byte 0x1A, which the expander takes for the end of its input");
+    if (c == '\n' || c == '\r')
+      throw ToolError(origin + ": the password holds a line end, which ends the line the expander reads");
+  }
+}
+
 std::optional<std::string> PasswordOf(const CreateOptions& options) {
-  if (options.password_file) return PasswordFromFile(*options.password_file);
-  if (options.ask_password) return AskNewPassword();
-  return std::nullopt;
+  std::optional<std::string> password;
+  if (options.password_file) password = PasswordFromFile(*options.password_file);
+  else if (options.ask_password) password = AskNewPassword();
+  if (password) CheckExpanderCanTake(*password, options.password_file ? *options.password_file : "--password");
+  return password;
 }
 
 bool HasNonAscii(const std::string& text) {

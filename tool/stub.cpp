@@ -7,6 +7,7 @@
 #include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
+#include "tool/named_input.hpp"
 #include "tool/tool_error.hpp"
 
 namespace fs = std::filesystem;
@@ -79,10 +80,10 @@ Stub LoadStub(const std::string& choice) {
   stub.path = choice;
   for (const KnownStub& known : kKnownStubs)
     if (choice == known.name) stub.path = FindKnownStub(known);
-  std::ifstream in(stub.path, std::ios::binary);
-  if (!in) throw ToolError(stub.path.string() + ": cannot open the expander program");
-  stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(stub.path.string() + ": cannot read the expander program");
+  const std::string bytes = ReadNamedFile(stub.path.string(), "expander program", kLargestProgram,
+                                          "larger than an expander program can be (the whole self-extracting "
+                                          "file stays below 2 GiB)");
+  stub.bytes.assign(bytes.begin(), bytes.end());
   for (auto record = FindLengthRecord(stub.bytes); record;
        record = FindLengthRecord(stub.bytes, record->position + 1)) {
     const bool whole = record->length == stub.bytes.size();

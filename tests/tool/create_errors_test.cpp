@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -37,6 +38,7 @@ TEST_P(CreateFaultTest, RefusesBeforeWritingAnything) {
   WriteFileBytes(work.path() / "tree" / "a.txt", "a");
   if (c.file) WriteFileBytes(work.path() / "tree" / c.file, "x");
   WriteFileBytes(work.path() / "empty-password", "\n");
+  WriteFileBytes(work.path() / "eof-password", "ab\x1A" "cd\n");
   WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
   const auto before = FilesUnder(work.path());
   const RunResult outcome = RunTool(std::string("create out.exe ") + c.arguments, work.path());
@@ -70,7 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFault{"PasswordWithoutTerminal", nullptr, "tree --stub native --password",
                     "--password asks on a terminal"},
         CreateFault{"UnknownEncoding", nullptr, "tree --stub native --name-encoding no-such-page",
-                    "unknown name encoding 'no-such-page'"}),
+                    "unknown name encoding 'no-such-page'"},
+        CreateFault{"PasswordWithEndOfInput", nullptr, "tree --stub native --password-file eof-password",
+                    "eof-password: the password holds byte 0x1A, which the expander takes for the end of its input"},
+        CreateFault{"StubIsAFolder", nullptr, "tree --stub tree",
+                    "tree: cannot read the expander program: Is a directory"},
+        CreateFault{"StubMissing", nullptr, "tree --stub nothere", "nothere: cannot open the expander program: No such"},
+        CreateFault{"CommentFileIsAFolder", nullptr, "tree --stub native --comment-file tree",
+                    "tree: cannot read the comment file: Is a directory"},
+        CreateFault{"CommentFileMissing", nullptr, "tree --stub native --comment-file nothere",
+                    "nothere: cannot open the comment file: No such"},
+        CreateFault{"PasswordFileIsAFolder", nullptr, "tree --stub native --password-file tree",
+                    "tree: cannot read the password file: Is a directory"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Names that a Windows expander would not write, or would write as another file, are all
@@ -190,6 +203,21 @@ TEST(CreateStub, MissingProgramIsNamedWithWhereItWasLooked) {
       EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
     }
   }
+}
+
+// A program too large to be an expander is refused from its size, before it is read: a
+// sparse file of 3 GiB takes no room and, read, would take gigabytes of memory.
+TEST(CreateStub, ProgramTooLargeIsRefusedUnread) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  { std::ofstream(work.path() / "huge.exe"); }
+  fs::resize_file(work.path() / "huge.exe", 3ull << 30);
+  const RunResult outcome = RunShell("ulimit -v 1000000; " + ShellQuote(ToolPath()) + " create out.exe a.txt --stub huge.exe",
+                                     work.path());
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "vorrin: huge.exe: larger than an expander program can be (the whole self-extracting file "
+                         "stays below 2 GiB)\n");
+  EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
 }
 
 // An error about the output names the file asked for, never the temporary beside it.
