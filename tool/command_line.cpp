@@ -1,5 +1,6 @@
 #include "tool/command_line.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -15,16 +16,51 @@
 
 namespace vorrin {
 
+namespace {
+
+// The options that take the next argument as their value, which may look like "-1".
+bool TakesValue(std::string_view option) {
+  static constexpr std::string_view kTaking[] = {"-j",     "--jobs",          "--offset", "--level",
+                                                 "--stub", "--comment",       "--comment-file",
+                                                 "--launch", "--password-file", "--exclude",
+                                                 "--name-encoding", "-C",     "--folder"};
+  return std::find(std::begin(kTaking), std::end(kTaking), option) != std::end(kTaking);
+}
+
+} // namespace
+
 std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string& arg = args[i];
     if (arg == "--") break;
-    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') arg = "--level=" + arg.substr(1);
+    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9' && !TakesValue(args[i - 1]))
+      arg = "--level=" + arg.substr(1);
   }
   return args;
 }
 
 namespace {
+
+// The parser reads an argument in brackets as a list wherever it takes several values: "[a,b]"
+// as a and b, "[]" as none, "[t]/[ab]" as "t]/[ab". Names and globs are taken as typed, so
+// such an argument is marked before parsing (it ends with kAsTyped) and the mark comes off
+// again in each value: an argument that ends with the mark itself gains another.
+constexpr char kAsTyped = '\x1F';
+
+std::string MarkAsTyped(std::string arg) {
+  const bool list_like = arg.size() >= 2 && arg.front() == '[' && arg.back() == ']';
+  if (list_like || (!arg.empty() && arg.back() == kAsTyped)) arg.push_back(kAsTyped);
+  return arg;
+}
+
+CLI::Option* AsTyped(CLI::Option* option) {
+  return option->transform(
+      [](std::string value) {
+        if (!value.empty() && value.back() == kAsTyped) value.pop_back();
+        return value;
+      },
+      "", "");
+}
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 success; 1 the archive is damaged, cut short, not found, or the password is\n"
@@ -57,18 +93,31 @@ void AddCommon(CLI::App& command, CommonOptions& options, bool with_quiet) {
     command.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
     command.add_flag("-v,--verbose", options.verbose, "One line per member");
   }
-  command.add_option("--name-encoding", options.name_encoding,
+  AsTyped(command.add_option("--name-encoding", options.name_encoding,
                      "Code page of names and comment in the archive, by name or Windows number "
-                     "(windows-1252 or 1252, UTF-8 or 65001, cp932 or 932)")
+                     "(windows-1252 or 1252, UTF-8 or 65001, cp932 or 932)"))
       ->default_str("UTF-8 with a Linux (ELF) expander, else windows-1252");
 }
 
+// A position in the file: a whole number below 2^31, as every position of the format is.
+// Checked as typed: the conversion alone would take "" for nothing and clamp what is too large.
+CLI::Validator FilePosition() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && std::stoll(text) <= 0x7FFFFFFF) return {};
+        return "'" + text + "' is not a position in the file (a whole number from 0 to 2147483647)";
+      },
+      "", "position");
+}
+
 void AddReading(CLI::App& command, ReadOptions& options, std::string& password_file, bool with_quiet) {
-  command.add_option("FILE", options.archive, "The self-extracting file")->required();
-  command.add_option("MEMBER", options.members,
-                     "Only these members: names or globs (* ? [...]); a folder's name takes in all it holds");
-  command.add_option("--offset", options.offset, "Where the archive starts in FILE (found by itself otherwise)");
-  command.add_option("--password-file", password_file, "Take the password from the first line of this file");
+  AsTyped(command.add_option("FILE", options.archive, "The self-extracting file"))->required();
+  AsTyped(command.add_option("MEMBER", options.members,
+                             "Only these members: names or globs (* ? [...]); a folder's name takes in all it holds"));
+  AsTyped(command.add_option("--offset", options.offset, "Where the archive starts in FILE (found by itself otherwise)"))
+      ->check(FilePosition());
+  AsTyped(command.add_option("--password-file", password_file, "Take the password from the first line of this file"));
   AddCommon(command, options, with_quiet);
 }
 
@@ -91,6 +140,7 @@ int RunParsed(std::vector<std::string> args) {
     return kExitFailure;
   }
   args = RewriteLevelFlags(std::move(args));
+  for (std::size_t i = 1; i < args.size(); ++i) args[i] = MarkAsTyped(std::move(args[i]));
   CLI::App app{"vorrin makes self-extracting archives, and lists, tests and extracts them on any "
                "system without running them.",
                "vorrin"};
@@ -101,26 +151,27 @@ int RunParsed(std::vector<std::string> args) {
   CreateOptions create;
   std::string comment, comment_file, launch, create_password_file;
   CLI::App* create_cmd = app.add_subcommand("create", "Pack files and folders into a new self-extracting file");
-  create_cmd->add_option("OUTPUT", create.output, "The file to make")->required();
-  create_cmd->add_option("INPUT", create.inputs, "Files and folders to pack (folders with all they hold)")->required();
-  create_cmd->add_option("--exclude", create.excludes,
-                         "Leave out files and folders whose path, as given, matches this glob (* ? [...]) "
-                         "from any folder on; repeatable")
+  AsTyped(create_cmd->add_option("OUTPUT", create.output, "The file to make"))->required();
+  AsTyped(create_cmd->add_option("INPUT", create.inputs, "Files and folders to pack (folders with all they hold)"))
+      ->required();
+  AsTyped(create_cmd->add_option("--exclude", create.excludes,
+                                 "Leave out files and folders whose path, as given, matches this glob (* ? [...]) "
+                                 "from any folder on; repeatable"))
       ->allow_extra_args(false); // one pattern each time: what follows it is an INPUT
-  create_cmd->add_option("--stub", create.stub,
-                         "The expander in front: win32 (shipped), win64, native, or a program's path")
+  AsTyped(create_cmd->add_option("--stub", create.stub,
+                                 "The expander in front: win32 (shipped), win64, native, or a program's path"))
       ->default_str("win32");
-  CLI::Option* comment_opt = create_cmd->add_option("--comment", comment, "Comment shown before expanding");
+  CLI::Option* comment_opt = AsTyped(create_cmd->add_option("--comment", comment, "Comment shown before expanding"));
   CLI::Option* comment_file_opt =
-      create_cmd->add_option("--comment-file", comment_file, "Take the comment from this file");
+      AsTyped(create_cmd->add_option("--comment-file", comment_file, "Take the comment from this file"));
   comment_opt->excludes(comment_file_opt);
   CLI::Option* launch_opt =
-      create_cmd->add_option("--launch", launch, "Member to open once everything is expanded");
+      AsTyped(create_cmd->add_option("--launch", launch, "Member to open once everything is expanded"));
   CLI::Option* ask_opt = create_cmd->add_flag("--password", create.ask_password,
                                               "Protect with a password, asked twice without echo (XOR with the "
                                               "password: keeps casual readers out, not encryption)");
-  CLI::Option* create_pw_opt = create_cmd->add_option("--password-file", create_password_file,
-                                                     "Protect with the first line of this file");
+  CLI::Option* create_pw_opt = AsTyped(create_cmd->add_option("--password-file", create_password_file,
+                                                             "Protect with the first line of this file"));
   ask_opt->excludes(create_pw_opt);
   create_cmd->add_option("--level", create.level, "Compression level 0 (fastest) to 9 (smallest); also -0 .. -9")
       ->check(CLI::Range(kMinLevel, kMaxLevel))
@@ -147,7 +198,7 @@ int RunParsed(std::vector<std::string> args) {
   std::string extract_password_file;
   CLI::App* extract_cmd = app.add_subcommand("extract", "Unpack the members (all, or those named); never launches anything");
   AddReading(*extract_cmd, extract, extract_password_file, true);
-  extract_cmd->add_option("-C,--folder", extract.folder, "Unpack into this folder")->default_str(".");
+  AsTyped(extract_cmd->add_option("-C,--folder", extract.folder, "Unpack into this folder"))->default_str(".");
   CLI::Option* overwrite_opt = extract_cmd->add_flag("--overwrite", extract.overwrite, "Replace existing files");
   CLI::Option* skip_opt =
       extract_cmd->add_flag("--skip-existing", extract.skip_existing, "Keep existing files as they are");
