@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive_fault.hpp"
+#include "container/certificate_table.hpp"
 #include "container/crc16.hpp"
 #include "platform/tool_support.hpp"
 #include "tool/tool_error.hpp"
@@ -253,7 +254,12 @@ private:
 
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding)
-    : file_(path), reader_(file_), location_(Locate(reader_, path, offset)), encoding_(encoding) {}
+    : file_(path), reader_(file_), location_(Locate(reader_, path, offset)), encoding_(encoding) {
+  if (location_.content_end < file_.Length()) {
+    const auto table = FindCertificateTable(reader_);
+    signature_ = table && CertificateTableWellFormed(reader_, *table) ? Signature::WellFormed : Signature::Unrecognised;
+  }
+}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());

@@ -25,8 +25,10 @@ public:
   const ArchiveLocation& location() const { return location_; }
   const Preamble& preamble() const { return location_.preamble; }
   bool IsProtected() const { return location_.preamble.password.enciphered; }
-  // A signature follows the archive (container/certificate_table.hpp).
-  bool IsSigned() const { return location_.content_end < file_.Length(); }
+  // What follows the archive (container/certificate_table.hpp): nothing, a signature's
+  // certificate table that is well-formed, or other data where a signature stands.
+  enum class Signature { None, WellFormed, Unrecognised };
+  Signature signature() const { return signature_; }
   std::int64_t file_length() const { return file_.Length(); }
 
   // The key for a protected archive; a ToolError when it fails the password check.
@@ -44,6 +46,7 @@ private:
   ArchiveFile file_;
   InputReader reader_;
   ArchiveLocation location_;
+  Signature signature_ = Signature::None;
   const NameEncoding& encoding_;
   std::string password_;
 };
