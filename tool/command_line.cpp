@@ -179,6 +179,8 @@ int RunParsed(std::vector<std::string> args) {
   create_cmd->add_option("-j,--jobs", create.jobs, "Files coded at once, each on its own thread; the output is the same")
       ->check(CLI::Range(1, kMostJobs))
       ->default_str("one per core");
+  create_cmd->add_flag("--force", create.force,
+                       "Replace an existing OUTPUT even when it is not a self-extracting file of this system");
   AddCommon(*create_cmd, create, true);
 
   ListOptions list;

@@ -2,14 +2,19 @@
 // comment, launch name, password) before the first byte is written.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
+#include "archive/archive_locator.hpp"
+#include "tool/archive_file.hpp"
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
 #include "tool/messages.hpp"
 #include "tool/named_input.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
+
+namespace fs = std::filesystem;
 
 namespace vorrin {
 namespace {
@@ -104,10 +109,33 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? "-" : std::to_string(part * 100 / whole) + "%";
 }
 
+// An existing file at the output is replaced only when it is a self-extracting file of this
+// system (made again), or with --force: with the arguments swapped by mistake, the first
+// input would be lost. An output that is itself an input is never replaced.
+void RefuseToDestroy(const CreateOptions& options) {
+  std::error_code ec;
+  if (!fs::exists(options.output, ec)) return;
+  for (const std::string& input : options.inputs)
+    if (fs::equivalent(options.output, input, ec))
+      throw ToolError(options.output + ": is also an input; create does not write over what it packs");
+  if (options.force) return;
+  bool self_extracting = false;
+  try {
+    ArchiveFile file(options.output);
+    InputReader reader(file);
+    self_extracting = LocateArchive(reader, std::nullopt).location.has_value();
+  } catch (const ToolError&) {
+  }
+  if (!self_extracting)
+    throw ToolError(options.output + ": exists and is not a self-extracting file of this system; it is left as it "
+                                     "is (--force replaces it)");
+}
+
 } // namespace
 
 int RunCreate(const CreateOptions& options) {
   RefuseOutputThatIsNoFile(options.output);
+  RefuseToDestroy(options);
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)
     PrintWarning(options, stub.path.string() +

@@ -272,6 +272,53 @@ TEST(CreateOutput, OnlyARegularFileIsReplaced) {
   }
 }
 
+// create replaces an existing file only when it is a self-extracting file of this system, or
+// with --force; an output that is one of the inputs, never: with the arguments swapped by
+// mistake, nothing is lost.
+TEST(CreateOutput, ReplacesOnlyWhatItMadeOrWasToldTo) {
+  struct Case {
+    const char* label;
+    const char* command;
+    int exit_code;
+    const char* message; // on standard error
+    bool replaced;       // out.exe, notes.txt or tree/a.txt is a new self-extracting file
+    const char* output;
+  };
+  const Case cases[] = {
+      {"SwappedArguments", "create tree/a.txt tree --stub native", 2,
+       "vorrin: tree/a.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
+       "replaces it)\n",
+       false, "tree/a.txt"},
+      {"AnyOtherFile", "create notes.txt tree --stub native -q", 2,
+       "vorrin: notes.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
+       "replaces it)\n",
+       false, "notes.txt"},
+      {"Forced", "create notes.txt tree --stub native -q --force", 0, "", true, "notes.txt"},
+      {"MadeAgain", "create out.exe tree --stub native -q", 0, "", true, "out.exe"},
+      {"OutputIsAnInput", "create out.exe out.exe tree --stub native -q --force", 2,
+       "vorrin: out.exe: is also an input; create does not write over what it packs\n", false, "out.exe"},
+  };
+  for (const Case& c : cases) {
+    TempDir work;
+    fs::create_directory(work.path() / "tree");
+    WriteFileBytes(work.path() / "tree" / "a.txt", "a");
+    WriteFileBytes(work.path() / "notes.txt", "my notes");
+    ASSERT_EQ(RunTool("create out.exe tree --stub native -q", work.path()).exit_code, 0);
+    const std::string before = ReadFileBytes(work.path() / c.output);
+    const RunResult outcome = RunTool(c.command, work.path());
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.label << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, c.message) << c.label;
+    const std::string after = ReadFileBytes(work.path() / c.output);
+    if (c.replaced) {
+      EXPECT_EQ(RunTool(std::string("test -q ") + c.output, work.path()).exit_code, 0) << c.label;
+      EXPECT_NE(after, "my notes") << c.label;
+    } else {
+      EXPECT_EQ(after, before) << c.label;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3) << c.label;
+  }
+}
+
 // With SOURCE_DATE_EPOCH no stored time is later than it: two files with the same bytes
 // and last-write time but made at different moments pack to the same bytes.
 TEST(CreateReproducible, SourceDateEpochClampsEveryTime) {
