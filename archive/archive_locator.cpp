@@ -127,7 +127,21 @@ private:
   std::int64_t ahead_start_ = 0;
 };
 
-// The preamble at `offset`, read up to the first block: false when there is none.
+// Where the next zero byte stands from the read position on, the bytes before it read in
+// order and kept nowhere; the position is left just past it. Nothing when the file ends
+// first. A byte at a time, as the strings are read: the reads go on where the last one
+// ended, so the file's own buffering serves them.
+std::optional<std::int64_t> SkipToZero(InputReader& file) {
+  for (;;) {
+    std::uint8_t byte = 1;
+    std::uint32_t got = 0;
+    if (!file.Read(&byte, 1, got) || got == 0) return std::nullopt;
+    if (byte == 0) return file.Position() - 1;
+  }
+}
+
+// The preamble at `offset`, read up to the first block, its comment and launch name only
+// passed over (ReadStrings reads them once the archive is taken): false when there is none.
 // `comment_end` is where the comment's zero byte stands, the end of the file when the
 // comment has none, or `offset` when the comment was not reached.
 bool ReadPreambleAt(InputReader& file, std::int64_t offset, ArchiveLocation& location, std::int64_t& comment_end) {
@@ -146,16 +160,28 @@ bool ReadPreambleAt(InputReader& file, std::int64_t offset, ArchiveLocation& loc
          !OnlySignatureFollows(file, static_cast<std::int32_t>(location.content_end), static_cast<std::int32_t>(length)) ||
          !file.Seek(offset + 4)))
       return false;
-    comment_end = length;
-    location.preamble.comment = ReadRawString(file, faults);
-    comment_end = file.Position() - 1;
-    location.preamble.launch_name = ReadRawString(file, faults);
+    const std::optional<std::int64_t> comment = SkipToZero(file);
+    comment_end = comment ? *comment : length;
+    if (!comment || !SkipToZero(file)) return false;
     location.preamble.password = ReadPasswordRecord(file, faults);
   } catch (const FormatFault&) {
     return false;
   }
   location.blocks_start = file.Position();
   return BlocksFit(location.content_end - location.blocks_start);
+}
+
+// The comment and the launch name of an archive taken at `location`.
+bool ReadStrings(InputReader& file, ArchiveLocation& location) {
+  ThrowingFormatFaults faults;
+  try {
+    if (!file.Seek(location.offset + 4)) return false;
+    location.preamble.comment = ReadRawString(file, faults);
+    location.preamble.launch_name = ReadRawString(file, faults);
+  } catch (const FormatFault&) {
+    return false;
+  }
+  return true;
 }
 
 class Scanner {
@@ -186,9 +212,9 @@ public:
     comment_ends_[k] = std::max(comment_ends_[k], comment_end);
     if (!read) return std::nullopt;
     const std::int64_t rest = location.content_end - location.blocks_start;
-    if (location.preamble.password.enciphered) return location;
+    if (location.preamble.password.enciphered) return ReadStrings(file_, location) ? std::optional(location) : std::nullopt;
     const bool holds = rest >= kBlockSize ? window_.Holds(location.blocks_start) : FirstBlockHolds(file_, rest);
-    if (holds) return location;
+    if (holds && ReadStrings(file_, location)) return location;
     return std::nullopt;
   }
 
@@ -262,6 +288,7 @@ std::optional<ArchiveLocation> ArchiveAt(InputReader& file, std::int64_t offset,
   if (!vouched && !location.preamble.password.enciphered &&
       !FirstBlockHolds(file, location.content_end - location.blocks_start))
     return std::nullopt;
+  if (!ReadStrings(file, location)) return std::nullopt;
   return location;
 }
 
