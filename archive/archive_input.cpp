@@ -16,6 +16,7 @@ bool InputReader::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t&
   if (count == 0) return true;
   if (!input_.ReadAt(position_, buffer, count, got)) return false;
   position_ += got;
+  if (got < count) cut_short_ = true;
   return true;
 }
 

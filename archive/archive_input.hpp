@@ -47,11 +47,16 @@ public:
   std::int64_t content_end() const { return content_end_; }
   void EndContentAt(std::int64_t end) { content_end_ = end; }
 
+  // A read came short before the end of the file as it was when opened: the file has been
+  // cut short since, and whatever the reading reports next is that.
+  bool cut_short() const { return cut_short_; }
+
 private:
   ArchiveInput& input_;
   std::int64_t length_;
   std::int64_t content_end_;
   std::int64_t position_ = 0;
+  bool cut_short_ = false;
 };
 
 } // namespace vorrin

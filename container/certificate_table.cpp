@@ -64,4 +64,24 @@ bool OnlySignatureFollows(PositionedReader& file, std::int32_t content_end, std:
   return true;
 }
 
+bool CertificateTableWellFormed(PositionedReader& file, const CertificateTable& table) {
+  constexpr int kMostEntries = 16;
+  const std::uint64_t end = std::uint64_t{table.offset} + table.size;
+  std::uint64_t at = table.offset;
+  for (int entry = 0; entry < kMostEntries; ++entry) {
+    std::uint32_t length = 0, revision = 0, type = 0;
+    if (at + kCertificateHeaderSize > end || end > 0x7FFFFFFF ||
+        !ReadNumber(file, static_cast<std::int32_t>(at), 4, length) ||
+        !ReadNumber(file, static_cast<std::int32_t>(at) + 4, 2, revision) ||
+        !ReadNumber(file, static_cast<std::int32_t>(at) + 6, 2, type))
+      return false;
+    if (length < kCertificateHeaderSize || length > end - at || (revision != 0x0100 && revision != 0x0200) ||
+        type < 1 || type > 4)
+      return false;
+    at += (std::uint64_t{length} + 7) & ~std::uint64_t{7};
+    if (at >= end) return true;
+  }
+  return false;
+}
+
 } // namespace vorrin

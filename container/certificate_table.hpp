@@ -53,4 +53,10 @@ std::optional<CertificateTable> FindCertificateTable(PositionedReader& file);
 // also when the file cannot be read.
 bool OnlySignatureFollows(PositionedReader& file, std::int32_t content_end, std::int32_t length);
 
+// Whether the table holds certificate entries from its start to its end, as a signing tool
+// writes them: each with a length that covers at least its 8-byte header and stays within
+// the table, revision 1.0 or 2.0 and a known type, the next at the following multiple of 8.
+// Only a few entries are looked at: a table of more is not one a signing tool writes.
+bool CertificateTableWellFormed(PositionedReader& file, const CertificateTable& table);
+
 } // namespace vorrin

@@ -14,10 +14,7 @@ bool File::OpenOwnExecutable() { return platform::OpenOwnExecutable(handle_) == 
 File::Creation File::CreateNew(std::string_view path) {
   if (!TakePath(path)) return Creation::Failed;
   const platform::ErrorCode error = platform::CreateNew(path_.c_str(), handle_);
-  if (error == 0) {
-    platform::RemoveOnInterrupt(path_.c_str());
-    return Creation::Made;
-  }
+  if (error == 0) return Creation::Made;
   return platform::IsNameTaken(error) ? Creation::NameTaken : Creation::Failed;
 }
 
@@ -59,10 +56,10 @@ bool File::Close() {
 
 bool File::Delete() {
   const bool deleted = platform::Delete(path_.c_str()) == 0;
-  platform::RemoveOnInterrupt(nullptr);
+  platform::KeepOnInterrupt();
   return deleted;
 }
 
-void File::Keep() { platform::RemoveOnInterrupt(nullptr); }
+void File::Keep() { platform::KeepOnInterrupt(); }
 
 } // namespace vorrin

@@ -44,7 +44,8 @@ void EchoTyping(Handle input);
 // backend maps '\' to '/'. Other processes may read and write every file we open.
 ErrorCode OpenForReading(const char* path, Handle& out);   // OPEN_EXISTING, read only
 // CREATE_NEW, read and write: made only when nothing stands at `path`, so two processes
-// can never both take one name. IsNameTaken tells that failure from the others.
+// can never both take one name. IsNameTaken tells that failure from the others. The new
+// file is removed if a signal ends the process, until KeepOnInterrupt (below).
 ErrorCode CreateNew(const char* path, Handle& out);
 bool IsNameTaken(ErrorCode error);
 ErrorCode SeekTo(Handle handle, std::int32_t position);     // from the start of the file
@@ -92,11 +93,14 @@ const char* NextChar(const char* text);
 std::uint32_t LongestPath();
 
 // --- Interruption ------------------------------------------------------------------------
-// The file being written: removed when an interrupt, a hang-up or a termination request
-// ends the process, which then ends as the signal would have ended it (POSIX; signals
-// ignored at start stay ignored). nullptr: nothing to remove. A Windows console keeps its
-// own handling there, so the Win32 backend keeps nothing.
-void RemoveOnInterrupt(const char* path);
+// The file CreateNew made last is removed when an interrupt, a hang-up or a termination
+// request ends the process, which then ends as the signal would have ended it (POSIX;
+// signals ignored at start stay ignored). These signals are held off from before the file
+// is made until it is kept so, and the file is removed only while it is still the one made
+// (another run may have put its own file under the name since). KeepOnInterrupt: the file
+// stays, whole or removed already. A Windows console keeps its own handling there, so the
+// Win32 backend keeps nothing.
+void KeepOnInterrupt();
 
 // --- A second thread (POSIX only: the Windows programs run on one) ---------------------
 // Runs `work(argument)` on a new thread, which never takes the signals above: their

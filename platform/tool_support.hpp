@@ -166,6 +166,12 @@ private:
   int interrupt_token_ = -1;
 };
 
+// What stands at `path` itself, a link not followed: nothing (or nothing that can be looked
+// at), a regular file, a folder, a symbolic link, or anything else (a device, a pipe, a
+// socket).
+enum class PathEntry { Nothing, Regular, Folder, Link, Special };
+PathEntry LookAtPath(const std::string& path);
+
 // True for an existing file that is not to be replaced: one marked read-only (no write
 // permission for anyone, as Windows marks a file read-only), or one this user may not write.
 bool IsReadOnlyFile(const std::string& path);
@@ -175,11 +181,16 @@ bool IsReadOnlyFile(const std::string& path);
 void IgnoreFileSizeSignal();
 
 // --- Interruption --------------------------------------------------------------------------
-// Keeps `path` (absolute) to be removed when an interrupt, a hang-up or a termination
-// request ends the tool; the signal then ends the tool as it would have. Signals that are
-// ignored when the tool starts stay ignored. Returns a token for ForgetOnInterrupt, or -1
-// when the path is too long or too many are kept already (then it is not removed).
-int RemoveOnInterrupt(const std::string& path);
+// Installs the handlers that RemoveOnInterrupt relies on; the tool calls it as it starts, so
+// that no signal finds a file made before them. Signals that are ignored when the tool
+// starts stay ignored.
+void PrepareForInterrupts();
+// Keeps `path` (absolute), the file open as `descriptor`, to be removed when an interrupt, a
+// hang-up, a termination request or a write to a closed pipe ends the tool; the signal then
+// ends the tool as it would have. Only that file is removed: when something else stands at
+// the path by then, it stays. Returns a token for ForgetOnInterrupt, or -1 when the path is
+// too long or too many are kept already (then it is not removed).
+int RemoveOnInterrupt(const std::string& path, int descriptor);
 void ForgetOnInterrupt(int token);
 // For a thread that makes and removes no files: the signals above go to the tool's other
 // threads, so the clean-up never runs beside a thread that is making a file.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive_fault.hpp"
+#include "container/certificate_table.hpp"
 #include "container/crc16.hpp"
 #include "platform/tool_support.hpp"
 #include "tool/tool_error.hpp"
@@ -254,13 +255,27 @@ private:
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding, const std::string& source)
     : file_(path, source), reader_(file_), program_(KindOfProgram(reader_)), location_(Locate(reader_, path, offset)),
-      encoding_(encoding) {}
+      encoding_(encoding) {
+  if (location_.content_end < file_.Length()) {
+    const auto table = FindCertificateTable(reader_);
+    signature_ = table && CertificateTableWellFormed(reader_, *table) ? Signature::WellFormed : Signature::Unrecognised;
+  }
+}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());
   if (Crc16Umts(bytes, password.size()) != location_.preamble.password.check_word)
     throw ToolError(path() + ": wrong password", kExitArchiveFault);
   password_ = std::move(password);
+}
+
+std::string ArchiveReader::Explain(ArchiveProblem problem) const {
+  // A block that came short because the file lost its end while it was read fails its
+  // check as damage would: it is told as what it is.
+  if (!reader_.cut_short()) return Describe(problem, encoding_, IsProtected());
+  problem.kind = ArchiveProblem::Kind::Fault;
+  problem.report.fault = Fault::ReadPastEnd;
+  return Describe(problem, encoding_, IsProtected()) + " (the file was cut short while it was read)";
 }
 
 void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead) {
@@ -312,9 +327,9 @@ void ArchiveReader::Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahe
       queue->TakeAll(visit);
     }
   } catch (const FormatFault& fault) {
-    throw ToolError(path() + ": " + Describe(visit.ProblemOf(fault.report()), encoding_, IsProtected()), kExitArchiveFault);
+    throw ToolError(path() + ": " + Explain(visit.ProblemOf(fault.report())), kExitArchiveFault);
   } catch (const ArchiveProblemError& error) {
-    throw ToolError(path() + ": " + Describe(error.problem, encoding_, IsProtected()), kExitArchiveFault);
+    throw ToolError(path() + ": " + Explain(error.problem), kExitArchiveFault);
   }
   progress.Finish();
 }

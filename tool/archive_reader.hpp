@@ -28,8 +28,10 @@ public:
   const ArchiveLocation& location() const { return location_; }
   const Preamble& preamble() const { return location_.preamble; }
   bool IsProtected() const { return location_.preamble.password.enciphered; }
-  // A signature follows the archive (container/certificate_table.hpp).
-  bool IsSigned() const { return location_.content_end < file_.Length(); }
+  // What follows the archive (container/certificate_table.hpp): nothing, a signature's
+  // certificate table that is well-formed, or other data where a signature stands.
+  enum class Signature { None, WellFormed, Unrecognised };
+  Signature signature() const { return signature_; }
   std::int64_t file_length() const { return file_.Length(); }
   // The program in front of the archive.
   ProgramKind program_kind() const { return program_; }
@@ -44,10 +46,13 @@ public:
   void Walk(MemberVisitor& visitor, ProgressBar& progress, bool ahead = false);
 
 private:
+  std::string Explain(ArchiveProblem problem) const;
+
   ArchiveFile file_;
   InputReader reader_;
   ProgramKind program_;
   ArchiveLocation location_;
+  Signature signature_ = Signature::None;
   const NameEncoding& encoding_;
   std::string password_;
 };

@@ -8,6 +8,7 @@
 #include "container/block_writer.hpp"
 #include "container/member_record.hpp"
 #include "container/preamble.hpp"
+#include "platform/tool_support.hpp"
 #include "tool/member_packer.hpp"
 #include "tool/temp_output.hpp"
 #include "tool/tool_error.hpp"
@@ -73,6 +74,26 @@ void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
 }
 
 } // namespace
+
+void RefuseOutputThatIsNoFile(const fs::path& output) {
+  const char* kind = nullptr;
+  switch (platform::LookAtPath(TextOf(output))) {
+  case platform::PathEntry::Nothing:
+  case platform::PathEntry::Regular:
+    return;
+  case platform::PathEntry::Folder:
+    kind = "a folder";
+    break;
+  case platform::PathEntry::Link:
+    kind = "a symbolic link";
+    break;
+  case platform::PathEntry::Special:
+    kind = "a device, a pipe or a socket";
+    break;
+  }
+  throw ToolError(TextOf(output) + ": is " + kind + ", not a regular file; create writes only regular files " +
+                  "and leaves it as it is");
+}
 
 WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const ArchiveContents& contents,
                           const std::vector<PlannedMember>& members, ProgressBar& progress,
@@ -152,6 +173,7 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
       throw ToolError("-: cannot write to standard output");
     return summary; // the file made is removed with `file`
   }
+  RefuseOutputThatIsNoFile(output); // once more: what stands there may have changed meanwhile
   file.Commit();
   progress.Finish();
   return summary;

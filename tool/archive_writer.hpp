@@ -37,6 +37,10 @@ struct WriteSummary {
   std::uint64_t total_size = 0;  // the whole output file
 };
 
+// A ToolError unless `output` names a regular file or nothing: create replaces nothing else
+// (a device such as /dev/null, a pipe, a link or a folder stays as it is).
+void RefuseOutputThatIsNoFile(const std::filesystem::path& output);
+
 // `added` hears of each member once it is in the archive, with its coded size. With a
 // `stream`, the whole file is written there once complete instead of being put in place at
 // `output`, beside which it is made and then removed.

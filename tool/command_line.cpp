@@ -19,16 +19,63 @@
 
 namespace vorrin {
 
+namespace {
+
+// The options that take the next argument as their value, which may look like "-1".
+bool TakesValue(std::string_view option) {
+  static constexpr std::string_view kTaking[] = {"-j",     "--jobs",          "--offset", "--level",
+                                                 "--stub", "--comment",       "--comment-file",
+                                                 "--launch", "--password-file", "--exclude",
+                                                 "--name-encoding", "-C",     "-d", "--folder", "--directory"};
+  return std::find(std::begin(kTaking), std::end(kTaking), option) != std::end(kTaking);
+}
+
+} // namespace
+
 std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string& arg = args[i];
     if (arg == "--") break;
-    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') arg = "--level=" + arg.substr(1);
+    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9' && !TakesValue(args[i - 1]))
+      arg = "--level=" + arg.substr(1);
   }
   return args;
 }
 
 namespace {
+
+// The parser reads an argument in brackets as a list wherever it takes several values: "[a,b]"
+// as a and b, "[]" as none, "[t]/[ab]" as "t]/[ab". Names and globs are taken as typed, so
+// such an argument is marked before parsing (it ends with kAsTyped) and the mark comes off
+// again in each value: an argument that ends with the mark itself gains another.
+constexpr char kAsTyped = '\x1F';
+
+std::string MarkAsTyped(std::string arg) {
+  const bool list_like = arg.size() >= 2 && arg.front() == '[' && arg.back() == ']';
+  if (list_like || (!arg.empty() && arg.back() == kAsTyped)) arg.push_back(kAsTyped);
+  return arg;
+}
+
+CLI::Option* AsTyped(CLI::Option* option) {
+  return option->transform(
+      [](std::string value) {
+        if (!value.empty() && value.back() == kAsTyped) value.pop_back();
+        return value;
+      },
+      "", "");
+}
+
+// A position in the file: a whole number below 2^31, as every position of the format is.
+// Checked as typed: the conversion alone would take "" for nothing and clamp what is too large.
+CLI::Validator FilePosition() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && std::stoll(text) <= 0x7FFFFFFF) return {};
+        return "'" + text + "' is not a position in the file (a whole number from 0 to 2147483647)";
+      },
+      "", "position");
+}
 
 // --- The help text ---------------------------------------------------------------------------
 
@@ -199,6 +246,7 @@ const std::vector<CommandHelp>& Helps() {
           {"-0 .. -9, --level N", "Compression level, 0 fastest to 9 smallest; 6 by default"},
           {"-j, --jobs N", "Files coded at once, each on a thread of its own (default: one per core); the "
                            "output is the same"},
+          {"--force", "Replace an existing OUTPUT even when it is not a self-extracting file of this system"},
           encoding, quiet, verbose, help},
          {},
          {"vorrin create setup.exe MyApp --comment \"MyApp 2.1\" --launch setup.bat",
@@ -344,14 +392,14 @@ std::optional<int> UnknownOption(const CLI::App& app, const CLI::App* command) {
 void AddCommon(CLI::App& command, CommonOptions& options) {
   command.add_flag("-q,--quiet", options.quiet);
   command.add_flag("-v,--verbose", options.verbose);
-  command.add_option("--name-encoding", options.name_encoding);
+  AsTyped(command.add_option("--name-encoding", options.name_encoding));
 }
 
 void AddReading(CLI::App& command, ReadOptions& options, std::string& password_file) {
-  command.add_option("FILE", options.archive)->required();
-  command.add_option("MEMBER", options.members);
-  command.add_option("--offset", options.offset);
-  command.add_option("--password-file", password_file);
+  AsTyped(command.add_option("FILE", options.archive))->required();
+  AsTyped(command.add_option("MEMBER", options.members));
+  AsTyped(command.add_option("--offset", options.offset))->check(FilePosition());
+  AsTyped(command.add_option("--password-file", password_file));
   AddCommon(command, options);
 }
 
@@ -364,6 +412,7 @@ int RunParsed(std::vector<std::string> args) {
     }
   if (const auto mistake = CheckCommand(args)) return *mistake;
   args = RewriteLevelFlags(std::move(args));
+  for (std::size_t i = 1; i < args.size(); ++i) args[i] = MarkAsTyped(std::move(args[i]));
   CLI::App app{"", "vorrin"};
   app.formatter(std::make_shared<HelpFormatter>(Helps()));
   app.require_subcommand(1);
@@ -378,21 +427,22 @@ int RunParsed(std::vector<std::string> args) {
   CreateOptions create;
   std::string comment, comment_file, launch, create_password_file;
   CLI::App* create_cmd = app.add_subcommand("create")->alias("c")->allow_extras();
-  create_cmd->add_option("OUTPUT", create.output)->required();
-  create_cmd->add_option("INPUT", create.inputs)->required();
-  create_cmd->add_option("-C,--directory", create.directory);
-  create_cmd->add_option("--exclude", create.excludes)
+  AsTyped(create_cmd->add_option("OUTPUT", create.output))->required();
+  AsTyped(create_cmd->add_option("INPUT", create.inputs))->required();
+  AsTyped(create_cmd->add_option("-C,--directory", create.directory));
+  AsTyped(create_cmd->add_option("--exclude", create.excludes))
       ->allow_extra_args(false); // one pattern each time: what follows it is an INPUT
-  create_cmd->add_option("--stub", create.stub);
-  CLI::Option* comment_opt = create_cmd->add_option("--comment", comment);
-  CLI::Option* comment_file_opt = create_cmd->add_option("--comment-file", comment_file);
+  AsTyped(create_cmd->add_option("--stub", create.stub));
+  CLI::Option* comment_opt = AsTyped(create_cmd->add_option("--comment", comment));
+  CLI::Option* comment_file_opt = AsTyped(create_cmd->add_option("--comment-file", comment_file));
   comment_opt->excludes(comment_file_opt);
-  CLI::Option* launch_opt = create_cmd->add_option("--launch", launch);
+  CLI::Option* launch_opt = AsTyped(create_cmd->add_option("--launch", launch));
   CLI::Option* ask_opt = create_cmd->add_flag("--password", create.ask_password);
-  CLI::Option* create_pw_opt = create_cmd->add_option("--password-file", create_password_file);
+  CLI::Option* create_pw_opt = AsTyped(create_cmd->add_option("--password-file", create_password_file));
   ask_opt->excludes(create_pw_opt);
   create_cmd->add_option("--level", create.level)->check(CLI::Range(kMinLevel, kMaxLevel));
   create_cmd->add_option("-j,--jobs", create.jobs)->check(CLI::Range(1, kMostJobs));
+  create_cmd->add_flag("--force", create.force);
   AddCommon(*create_cmd, create);
 
   ListOptions list;
@@ -412,7 +462,7 @@ int RunParsed(std::vector<std::string> args) {
   std::string extract_password_file;
   CLI::App* extract_cmd = app.add_subcommand("extract")->alias("x")->allow_extras();
   AddReading(*extract_cmd, extract, extract_password_file);
-  extract_cmd->add_option("-C,-d,--folder", extract.folder);
+  AsTyped(extract_cmd->add_option("-C,-d,--folder", extract.folder));
   CLI::Option* overwrite_opt = extract_cmd->add_flag("-y,--overwrite", extract.overwrite);
   CLI::Option* skip_opt = extract_cmd->add_flag("--skip-existing", extract.skip_existing);
   overwrite_opt->excludes(skip_opt);
@@ -488,6 +538,7 @@ int RunParsed(std::vector<std::string> args) {
 
 int RunCommandLine(int argc, const char* const* argv) {
   platform::IgnoreFileSizeSignal();
+  platform::PrepareForInterrupts();
   // Wherever memory runs out (parsing the command line, running the command, or reporting
   // an error), the tool ends with a message and its exit code. The message takes no memory.
   try {

@@ -6,7 +6,8 @@
 
 namespace vorrin {
 
-// -0 .. -9 become --level=N; everything after "--" stays as it is.
+// -0 .. -9 become --level=N, except as the value of an option (-j -1); everything after "--"
+// stays as it is.
 std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args);
 
 // Parses and runs; the process's exit code.

@@ -34,6 +34,7 @@ struct CreateOptions : CommonOptions {
   std::optional<std::string> password_file;
   int level = kDefaultLevel;
   int jobs = 0; // 0: one per core
+  bool force = false; // replace an existing file that is no self-extracting file
 };
 
 inline constexpr int kMostJobs = 256;

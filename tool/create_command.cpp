@@ -11,12 +11,15 @@
 #include <vector>
 #include <thread>
 
+#include "archive/archive_locator.hpp"
 #include "platform/tool_support.hpp"
+#include "tool/archive_file.hpp"
 #include "tool/archive_writer.hpp"
 #include "tool/command_options.hpp"
 #include "tool/input_tree.hpp"
 #include "tool/messages.hpp"
 #include "tool/name_rules.hpp"
+#include "tool/named_input.hpp"
 #include "tool/password_source.hpp"
 #include "tool/tool_error.hpp"
 #include "tool/utf8_path.hpp"
@@ -31,9 +34,7 @@ std::string CommentOf(const CreateOptions& options, const NameEncoding& encoding
   std::string origin = "--comment";
   if (options.comment_file) {
     origin = *options.comment_file;
-    std::ifstream in(PathOf(*options.comment_file), std::ios::binary);
-    if (!in) throw ToolError(origin + ": cannot open the comment file");
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text = ReadNamedFile(origin, "comment file", kFormatLimit, "larger than an archive can hold (2 GiB)");
   } else if (options.comment) {
     text = *options.comment;
   }
@@ -145,10 +146,23 @@ std::string LaunchNameOf(const CreateOptions& options, const NameEncoding& encod
   return stored;
 }
 
+// The expander reads the password as a line of its console: a line end inside it would
+// end it early, and byte 0x1A is where the expander's input ends.
+void CheckExpanderCanTake(const std::string& password, const std::string& origin) {
+  for (const char c : password) {
+    if (c == '\x1A')
+      throw ToolError(origin + ": the password holds byte 0x1A, which the expander takes for the end of its input");
+    if (c == '\n' || c == '\r')
+      throw ToolError(origin + ": the password holds a line end, which ends the line the expander reads");
+  }
+}
+
 std::optional<std::string> PasswordOf(const CreateOptions& options) {
-  if (options.password_file) return PasswordFromFile(*options.password_file);
-  if (options.ask_password) return AskNewPassword();
-  return std::nullopt;
+  std::optional<std::string> password;
+  if (options.password_file) password = PasswordFromFile(*options.password_file);
+  else if (options.ask_password) password = AskNewPassword();
+  if (password) CheckExpanderCanTake(*password, options.password_file ? *options.password_file : "--password");
+  return password;
 }
 
 bool HasNonAscii(const std::string& text) {
@@ -183,6 +197,30 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? "-" : std::to_string(part * 100 / whole) + "%";
 }
 
+// An existing file at the output is replaced only when it is a self-extracting file of this
+// system (made again), or with --force: with the arguments swapped by mistake, the first
+// input would be lost. An output that is itself an input is never replaced.
+void RefuseToDestroy(const CreateOptions& options) {
+  std::error_code ec;
+  const fs::path output = PathOf(options.output);
+  if (!fs::exists(output, ec)) return;
+  const fs::path base = PathOf(options.directory);
+  for (const std::string& input : options.inputs)
+    if (fs::equivalent(output, base / PathOf(input), ec))
+      throw ToolError(options.output + ": is also an input; create does not write over what it packs");
+  if (options.force) return;
+  bool self_extracting = false;
+  try {
+    ArchiveFile file(options.output);
+    InputReader reader(file);
+    self_extracting = LocateArchive(reader, std::nullopt).location.has_value();
+  } catch (const ToolError&) {
+  }
+  if (!self_extracting)
+    throw ToolError(options.output + ": exists and is not a self-extracting file of this system; it is left as it "
+                                     "is (--force replaces it)");
+}
+
 } // namespace
 
 int RunCreate(const CreateOptions& given) {
@@ -198,6 +236,10 @@ int RunCreate(const CreateOptions& given) {
     output = fs::temp_directory_path(ec) / "vorrin-standard-output";
     if (ec) throw ToolError(std::string("-: no folder for temporary files: ") + ec.message());
     options.results_to_error = true;
+  }
+  if (!to_stream) {
+    RefuseOutputThatIsNoFile(output);
+    RefuseToDestroy(options);
   }
   const Stub stub = LoadStub(options.stub);
   if (stub.signature_dropped)

@@ -36,11 +36,12 @@ public:
       output_size_ = output.size;
   }
 
-  // Whether `source` is to be left out; warns of the output file.
-  bool LeftOut(const fs::path& source, bool folder, std::uintmax_t size) const {
+  // Whether `source` is to be left out; warns of the output file. `inside` a folder that was
+  // not left out, only a match that ends with the path is new.
+  bool LeftOut(const fs::path& source, bool folder, std::uintmax_t size, bool inside) const {
     const std::string path = GenericTextOf(source);
     for (const std::string& pattern : filter_.excludes)
-      if (PathExcluded(pattern, path)) return true;
+      if (inside ? PathEndExcluded(pattern, path) : PathExcluded(pattern, path)) return true;
     std::error_code ec;
     if (!folder && output_size_ == size && fs::equivalent(source, filter_.output, ec)) {
       warn_(TextOf(source) + ": left out: the file being made");
@@ -49,8 +50,9 @@ public:
     return false;
   }
 
-  void AddFile(const fs::path& source, std::vector<std::string> components, const platform::FileFacts& facts) {
-    if (LeftOut(source, false, facts.size)) return;
+  void AddFile(const fs::path& source, std::vector<std::string> components, const platform::FileFacts& facts,
+               bool inside) {
+    if (LeftOut(source, false, facts.size, inside)) return;
     InputEntry entry;
     entry.source = source;
     entry.components = std::move(components);
@@ -59,8 +61,8 @@ public:
     entries.push_back(std::move(entry));
   }
 
-  void AddFolder(const fs::path& source, const std::vector<std::string>& components) {
-    if (LeftOut(source, true, 0)) return;
+  void AddFolder(const fs::path& source, const std::vector<std::string>& components, bool inside) {
+    if (LeftOut(source, true, 0, inside)) return;
     if (!components.empty()) {
       InputEntry entry;
       entry.source = source;
@@ -88,15 +90,15 @@ private:
   void AddChild(const fs::path& child, const platform::FolderEntry& entry, std::vector<std::string> components) {
     const bool link = entry.link;
     if (!link && entry.folder) {
-      AddFolder(child, components);
+      AddFolder(child, components, true);
       return;
     }
     platform::FileFacts facts;
     const int error = platform::ReadFileFacts(TextOf(child).c_str(), facts);
     if (error == 0 && facts.kind == platform::FileKind::Regular) {
-      AddFile(child, std::move(components), facts);
+      AddFile(child, std::move(components), facts, true);
     } else if (error == 0 && facts.kind == platform::FileKind::Folder && !link) {
-      AddFolder(child, components);
+      AddFolder(child, components, true);
     } else if (error == 0 && facts.kind == platform::FileKind::Folder) {
       warn_(TextOf(child) + ": left out: a link to a folder");
     } else if (link && error != 0) {
@@ -122,11 +124,11 @@ std::vector<InputEntry> CollectInputs(const std::vector<std::string>& inputs, co
     platform::FileFacts facts;
     const int error = platform::ReadFileFacts(given.c_str(), facts);
     if (error == 0 && facts.kind == platform::FileKind::Folder) {
-      walker.AddFolder(PathOf(given), RelativeComponents(name));
+      walker.AddFolder(PathOf(given), RelativeComponents(name), false);
     } else if (error == 0 && facts.kind == platform::FileKind::Regular) {
       std::vector<std::string> components = RelativeComponents(name);
       if (components.empty()) throw ToolError(given + ": a file needs a name");
-      walker.AddFile(PathOf(given), std::move(components), facts);
+      walker.AddFile(PathOf(given), std::move(components), facts, false);
     } else if (error == 0) {
       throw ToolError(given + ": neither a file nor a folder");
     } else {

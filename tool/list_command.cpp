@@ -89,7 +89,8 @@ public:
                 << ",\n  \"comment\": " << JsonString(Utf8(encoding_, p.comment))
                 << ",\n  \"launch\": " << JsonString(Utf8(encoding_, p.launch_name))
                 << ",\n  \"password\": " << (reader_.IsProtected() ? "true" : "false")
-                << ",\n  \"signed\": " << (reader_.IsSigned() ? "true" : "false")
+                << ",\n  \"signed\": "
+                << (reader_.signature() == ArchiveReader::Signature::WellFormed ? "true" : "false")
                 << ",\n  \"members\": " << (locked ? "null\n}\n" : "[");
       return;
     }
@@ -100,7 +101,9 @@ public:
     if (!p.launch_name.empty())
       std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name)) << '\n';
     std::cout << "Password: " << (reader_.IsProtected() ? "yes" : "no") << '\n';
-    if (reader_.IsSigned()) std::cout << "Signed:   yes\n";
+    if (reader_.signature() == ArchiveReader::Signature::WellFormed) std::cout << "Signed:   yes\n";
+    if (reader_.signature() == ArchiveReader::Signature::Unrecognised)
+      std::cout << "Signed:   unrecognised data where the signature stands\n";
     if (locked) return;
     const char* zone = utc_ ? " (UTC)" : "";
     if (long_)

@@ -1,8 +1,7 @@
 #include "tool/password_source.hpp"
 
-#include <fstream>
-
 #include "platform/tool_support.hpp"
+#include "tool/named_input.hpp"
 #include "tool/printable.hpp"
 #include "tool/tool_error.hpp"
 #include "tool/utf8_path.hpp"
@@ -20,11 +19,7 @@ std::string Checked(std::string password, const std::string& origin) {
 } // namespace
 
 std::string PasswordFromFile(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary);
-  if (!in) throw ToolError(path + ": cannot open the password file");
-  std::string line;
-  std::getline(in, line);
-  if (in.bad()) throw ToolError(path + ": cannot read the password file");
+  std::string line = ReadFirstLine(path, "password file");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return Checked(std::move(line), path);
 }

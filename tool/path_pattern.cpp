@@ -1,5 +1,7 @@
 #include "tool/path_pattern.hpp"
 
+#include <string>
+
 namespace vorrin {
 namespace {
 
@@ -75,20 +77,42 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-bool PathSelected(std::string_view pattern, std::string_view path) {
-  // Separators at the end of a pattern ("docs/") name the folder itself.
+namespace {
+
+// A pattern for paths, without the separators at its end ("docs/" names the folder itself).
+std::string_view Trimmed(std::string_view pattern) {
   while (!pattern.empty() && IsSeparator(pattern.back())) pattern.remove_suffix(1);
+  return pattern;
+}
+
+// Each form below is one match of the whole path, so a path costs about its length (times
+// the pattern's, at worst), not that for every folder in it: "P/*" is P on a leading run of
+// components, "*/P" P on a trailing run.
+bool Matches(std::string_view before, std::string_view pattern, std::string_view after, std::string_view path) {
+  std::string whole;
+  whole.reserve(before.size() + pattern.size() + after.size());
+  whole.append(before).append(pattern).append(after);
+  return GlobMatches(whole, path);
+}
+
+} // namespace
+
+bool PathSelected(std::string_view pattern, std::string_view path) {
+  pattern = Trimmed(pattern);
   if (pattern.empty()) return false;
-  if (GlobMatches(pattern, path)) return true;
-  for (std::size_t i = 0; i < path.size(); ++i)
-    if (IsSeparator(path[i]) && GlobMatches(pattern, path.substr(0, i))) return true;
-  return false;
+  return GlobMatches(pattern, path) || Matches("", pattern, "/*", path);
 }
 
 bool PathExcluded(std::string_view pattern, std::string_view path) {
-  for (std::size_t i = 0; i < path.size(); ++i)
-    if ((i == 0 || IsSeparator(path[i - 1])) && PathSelected(pattern, path.substr(i))) return true;
-  return false;
+  pattern = Trimmed(pattern);
+  if (pattern.empty()) return false;
+  return PathSelected(pattern, path) || Matches("*/", pattern, "", path) || Matches("*/", pattern, "/*", path);
+}
+
+bool PathEndExcluded(std::string_view pattern, std::string_view path) {
+  pattern = Trimmed(pattern);
+  if (pattern.empty()) return false;
+  return GlobMatches(pattern, path) || Matches("*/", pattern, "", path);
 }
 
 MemberPatterns::MemberPatterns(std::vector<std::string> patterns)

@@ -22,6 +22,9 @@ bool PathSelected(std::string_view pattern, std::string_view path);
 // its end or to the end of a folder. "*.o", "build" and "src/gen" each match
 // "tree/src/gen/x.o".
 bool PathExcluded(std::string_view pattern, std::string_view path);
+// PathExcluded, for a match that ends where the path does: all that is left to ask of a path
+// whose folders were asked about already.
+bool PathEndExcluded(std::string_view pattern, std::string_view path);
 
 // Member names a command was given, and which of them matched anything.
 class MemberPatterns {

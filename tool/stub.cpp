@@ -8,6 +8,7 @@
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
 #include "tool/embedded_expanders.hpp"
+#include "tool/named_input.hpp"
 #include "tool/tool_error.hpp"
 #include "tool/utf8_path.hpp"
 
@@ -122,10 +123,10 @@ Stub LoadStub(const std::string& choice) {
     if (!fs::exists(stub.path, ec))
       throw ToolError("--stub " + choice + ": no such expander or file; " + kStubChoices);
   }
-  std::ifstream in(stub.path, std::ios::binary);
-  if (!in) throw ToolError(TextOf(stub.path) + ": cannot open the expander program");
-  stub.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(TextOf(stub.path) + ": cannot read the expander program");
+  const std::string bytes = ReadNamedFile(TextOf(stub.path), "expander program", kLargestProgram,
+                                          "larger than an expander program can be (the whole self-extracting "
+                                          "file stays below 2 GiB)");
+  stub.bytes.assign(bytes.begin(), bytes.end());
   for (auto record = FindLengthRecord(stub.bytes); record;
        record = FindLengthRecord(stub.bytes, record->position + 1)) {
     const bool whole = record->length == stub.bytes.size();

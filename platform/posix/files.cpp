@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/descriptor.hpp"
+#include "platform/posix/interruption.hpp"
 #include "platform/posix/native_path.hpp"
 
 namespace platform {
@@ -41,7 +42,12 @@ ErrorCode OpenForReading(const char* path, Handle& out) {
 }
 
 ErrorCode CreateNew(const char* path, Handle& out) {
-  return OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, out);
+  // No signal may come between the file's making and its keeping for removal: it would
+  // leave the file behind.
+  const posix::EndingSignalsHeld held;
+  const ErrorCode error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, out);
+  if (error == 0) posix::RemoveOnInterrupt(path, posix::DescriptorOf(out));
+  return error;
 }
 
 bool IsNameTaken(ErrorCode error) { return error == EEXIST; }

@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -19,11 +20,24 @@ namespace {
 
 volatile sig_atomic_t kept = 0;
 char kept_path[posix::kLongestPath + 1];
+// The file as made: whatever stands at the path when the signal comes may be another
+// run's file by then, and that one stays.
+dev_t kept_device;
+ino_t kept_inode;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+sigset_t EndingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  return ending;
+}
+
 extern "C" void RemoveKeptAndEnd(int signal_number) {
-  if (kept) unlink(kept_path);
+  struct stat named;
+  if (kept && lstat(kept_path, &named) == 0 && named.st_dev == kept_device && named.st_ino == kept_inode)
+    unlink(kept_path);
   posix::GiveBackEcho();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -45,14 +59,25 @@ void posix::RemoveKeptFileOnInterrupt() {
   }
 }
 
-void RemoveOnInterrupt(const char* path) {
+posix::EndingSignalsHeld::EndingSignalsHeld() {
+  const sigset_t ending = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+}
+
+posix::EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+void posix::RemoveOnInterrupt(const char* path, int descriptor) {
   kept = 0;
-  if (path == nullptr) return;
+  struct stat made;
   const posix::NativePath native(path);
-  if (native.Error() != 0) return;
+  if (native.Error() != 0 || fstat(descriptor, &made) != 0) return;
   std::memcpy(kept_path, native.c_str(), std::strlen(native.c_str()) + 1);
+  kept_device = made.st_dev;
+  kept_inode = made.st_ino;
   kept = 1; // only now may the handler read the path
 }
+
+void KeepOnInterrupt() { kept = 0; }
 
 namespace {
 struct ThreadStart {
@@ -71,9 +96,8 @@ extern "C" void* RunThreadStart(void* start) {
 // The new thread takes the signal mask of the one that makes it: the ending signals are
 // blocked around its creation.
 bool StartSecondThread(void (*work)(void*), void* argument) {
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  const sigset_t ending = EndingSignals();
+  sigset_t before;
   if (pthread_sigmask(SIG_BLOCK, &ending, &before) != 0) return false;
   auto* start = new ThreadStart{work, argument};
   pthread_t thread;

@@ -6,23 +6,29 @@
 #include <cstring>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-// Fixed storage: the handler may only read what is already in place, and unlink() is safe
-// to call from it.
+// Fixed storage: the handler may only read what is already in place, and lstat() and
+// unlink() are safe to call from it. Each file is known by its device and inode as well as
+// its path: what stands at the path when the signal comes may be another run's file since,
+// and that one stays.
 constexpr int kSlots = 4;
 constexpr std::size_t kMaxPath = 4096;
 
 struct Slot {
   volatile std::sig_atomic_t kept = 0;
   char path[kMaxPath] = {};
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 Slot g_slots[kSlots];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A closed pipe on standard output (`create -v | head`) ends the tool as an interrupt does.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 bool g_installed = false;
 
 // Stretches held (InterruptHold) on any thread, and a signal that came during one, put off.
@@ -32,8 +38,11 @@ std::atomic<int> g_put_off{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void RemoveKeptAndEnd(int signal_number) {
-  for (Slot& slot : g_slots)
-    if (slot.kept) unlink(slot.path);
+  for (Slot& slot : g_slots) {
+    struct stat named;
+    if (slot.kept && lstat(slot.path, &named) == 0 && named.st_dev == slot.device && named.st_ino == slot.inode)
+      unlink(slot.path);
+  }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -83,13 +92,19 @@ InterruptHold::~InterruptHold() {
   }
 }
 
-int RemoveOnInterrupt(const std::string& path) {
+void PrepareForInterrupts() { InstallOnce(); }
+
+int RemoveOnInterrupt(const std::string& path, int descriptor) {
   InstallOnce();
-  if (path.empty() || path.size() >= kMaxPath || path.find('\0') != std::string::npos) return -1;
+  struct stat made;
+  if (path.empty() || path.size() >= kMaxPath || path.find('\0') != std::string::npos || fstat(descriptor, &made) != 0)
+    return -1;
   for (int token = 0; token < kSlots; ++token) {
     Slot& slot = g_slots[token];
     if (slot.kept) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.device = made.st_dev;
+    slot.inode = made.st_ino;
     slot.kept = 1; // only now may the handler read the path
     return token;
   }

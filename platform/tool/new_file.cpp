@@ -15,6 +15,7 @@ NewFile::~NewFile() { Discard(); }
 
 int NewFile::Create(const std::string& path) {
   Discard();
+  PrepareForInterrupts(); // the handlers stand before the first file does
   const InterruptHold held;
   int descriptor;
   do descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -22,7 +23,7 @@ int NewFile::Create(const std::string& path) {
   if (descriptor == -1) return errno;
   descriptor_ = descriptor;
   path_ = path;
-  interrupt_token_ = RemoveOnInterrupt(path);
+  interrupt_token_ = RemoveOnInterrupt(path, descriptor);
   return 0;
 }
 
@@ -95,6 +96,15 @@ void NewFile::Discard() {
   ForgetOnInterrupt(interrupt_token_);
   interrupt_token_ = -1;
   path_.clear();
+}
+
+PathEntry LookAtPath(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return PathEntry::Nothing;
+  if (S_ISREG(status.st_mode)) return PathEntry::Regular;
+  if (S_ISDIR(status.st_mode)) return PathEntry::Folder;
+  if (S_ISLNK(status.st_mode)) return PathEntry::Link;
+  return PathEntry::Special;
 }
 
 bool IsReadOnlyFile(const std::string& path) {

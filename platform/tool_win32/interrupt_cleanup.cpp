@@ -1,5 +1,6 @@
 // Ctrl+C, Ctrl+Break and the console's closing come to a handler on a thread of their own.
-// It removes the files being written and ends the tool, with the exit code the system
+// It removes the files being written, each only while the file at its name is still the one
+// the tool made (the same volume and file index), and ends the tool, with the exit code the system
 // gives a program that Ctrl+C ends. A stretch that makes or removes a file (InterruptHold)
 // is waited for, and none starts once the handler has begun, so the clean-up never sees a
 // file half kept and no file is made after it.
@@ -8,6 +9,7 @@
 #include "platform/tool_win32/windows_text.hpp"
 
 #include <atomic>
+#include <io.h>
 #include <mutex>
 
 namespace platform {
@@ -18,7 +20,23 @@ constexpr int kSlots = 4;
 struct Slot {
   bool kept = false;
   std::wstring path;
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
 };
+
+// Whether the file at `slot.path` is still the one made, a link at the name not followed.
+bool StillOwn(const Slot& slot) {
+  const HANDLE handle =
+      CreateFileW(slot.path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION named{};
+  const bool same = GetFileInformationByHandle(handle, &named) && named.dwVolumeSerialNumber == slot.volume &&
+                    named.nFileIndexHigh == slot.index_high && named.nFileIndexLow == slot.index_low;
+  CloseHandle(handle);
+  return same;
+}
 Slot g_slots[kSlots];
 std::mutex g_slots_lock;
 
@@ -33,7 +51,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   {
     const std::lock_guard lock(g_slots_lock);
     for (Slot& slot : g_slots)
-      if (slot.kept) DeleteFileW(slot.path.c_str());
+      if (slot.kept && StillOwn(slot)) DeleteFileW(slot.path.c_str());
   }
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -51,15 +69,24 @@ InterruptHold::InterruptHold() {
 
 InterruptHold::~InterruptHold() { g_holding.fetch_sub(1); }
 
-int RemoveOnInterrupt(const std::string& path) {
+void PrepareForInterrupts() {
   std::call_once(g_installed, [] { SetConsoleCtrlHandler(OnConsoleControl, TRUE); });
+}
+
+int RemoveOnInterrupt(const std::string& path, int descriptor) {
+  PrepareForInterrupts();
   const std::wstring wide = tool_win32::WidePath(path.c_str());
   if (wide.empty()) return -1;
+  BY_HANDLE_FILE_INFORMATION made{};
+  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &made)) return -1;
   const std::lock_guard lock(g_slots_lock);
   for (int token = 0; token < kSlots; ++token) {
     Slot& slot = g_slots[token];
     if (slot.kept) continue;
     slot.path = wide;
+    slot.volume = made.dwVolumeSerialNumber;
+    slot.index_high = made.nFileIndexHigh;
+    slot.index_low = made.nFileIndexLow;
     slot.kept = true;
     return token;
   }

@@ -57,7 +57,7 @@ int NewFile::Create(const std::string& path) {
     return EMFILE;
   }
   path_ = path;
-  interrupt_token_ = RemoveOnInterrupt(path);
+  interrupt_token_ = RemoveOnInterrupt(path, descriptor_);
   return 0;
 }
 
@@ -130,6 +130,17 @@ void NewFile::Discard() {
   ForgetOnInterrupt(interrupt_token_);
   interrupt_token_ = -1;
   path_.clear();
+}
+
+PathEntry LookAtPath(const std::string& path) {
+  const std::wstring wide = tool_win32::WidePath(path.c_str());
+  if (wide.empty()) return PathEntry::Nothing;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathEntry::Nothing;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return PathEntry::Link;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathEntry::Folder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathEntry::Special;
+  return PathEntry::Regular;
 }
 
 bool IsReadOnlyFile(const std::string& path) {

@@ -29,7 +29,7 @@ ErrorCode CreateNew(const char* path, Handle& out) {
 bool IsNameTaken(ErrorCode error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 // The console's Ctrl+C handling stays the system's own.
-void RemoveOnInterrupt(const char* /*path*/) {}
+void KeepOnInterrupt() {}
 
 ErrorCode SeekTo(Handle handle, std::int32_t position) {
   // With no high part the distance is a signed 32-bit number, and a position below 2^31

@@ -110,4 +110,40 @@ round_trip = {
 for name, data in round_trip.items():
     open(f"{seeds}/round_trip/{name}", "wb").write(data)
 PY
+# Signed files, for the targets that take whole files: a Windows program's header (with its
+# length record) whose security entry names a certificate table after the archive and its
+# padding: one well-formed, one of an unknown revision, and one entry that claims the whole
+# file, so that every run of zero bytes would end an archive.
+python3 - "$seeds" <<'PY'
+import os, struct, sys
+seeds = sys.argv[1]
+archive = bytearray(open(f"{seeds}/tool_read/level6", "rb").read()[16:])
+PROGRAM = 0xF0
+
+def signed(revision, whole_file):
+    body = bytearray(archive)
+    struct.pack_into("<i", body, 0, PROGRAM + len(body))  # the stored total size
+    content = PROGRAM + len(body)
+    padding = -content % 8
+    certificate = b"\x30\x82\x01\x00" + bytes(12)
+    table = struct.pack("<IHH", 8 + len(certificate), revision, 2) + certificate
+    total = content + padding + len(table)
+    head = bytearray(PROGRAM)
+    head[0:2] = b"MZ"
+    struct.pack_into("<I", head, 0x3C, 0x40)
+    struct.pack_into("<I", head, 0x40, 0x4550)  # "PE\0\0"
+    struct.pack_into("<H", head, 0x54, 224)     # the optional header's size
+    struct.pack_into("<H", head, 0x58, 0x10B)   # PE32
+    struct.pack_into("<I", head, 0xB4, 16)      # entries in the data directory
+    struct.pack_into("<II", head, 0xD8, *((0, total) if whole_file else (content + padding, len(table))))
+    head[0xE0:0xF0] = b"<VorrinCore>" + struct.pack("<I", PROGRAM)
+    return bytes(head + body + bytes(padding) + table)
+
+files = {"signed": signed(0x0200, False), "signed-unrecognised": signed(0x0300, False),
+         "signed-whole-file": signed(0x0200, True)}
+for target in ("tool_read", "inspector"):
+    os.makedirs(f"{seeds}/{target}", exist_ok=True)
+    for name, data in files.items():
+        open(f"{seeds}/{target}/{name}", "wb").write(data)
+PY
 ls -l "$seeds"/*

@@ -3,6 +3,7 @@
 // process in the middle of a member, and a real terminal at the prompts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -117,6 +118,50 @@ TEST_F(AroundTheRun, TerminationMidMemberLeavesNoTemporary) {
   }
   EXPECT_NE(printed.find("[143]"), std::string::npos) << printed; // SIGTERM's own end
   EXPECT_EQ(ReadTree(Dir()), FileTree({{"f.txt", Old("old")}}));
+}
+
+// A signal at a chosen point, sent by the expander itself through the signal shim
+// (tests/signal_shim/signal_shim.cpp): right after a file is made, or at the first write
+// into it, after another run has put its own finished file under the same name. Every file
+// left is whole, the one that was there before or another run's, and no temporary is.
+struct ChosenPoint {
+  const char* label;
+  const char* file; // the end of the path of the file chosen
+  const char* at;   // "create" or "write"
+  bool replaced;    // another run's file is put at the file's name first
+  bool old_file;    // an older a.txt stands, to be replaced (the answer is y)
+  std::vector<std::pair<std::string, std::string>> left; // names and contents afterwards
+};
+
+TEST_F(AroundTheRun, SignalAtAChosenPointLeavesOnlyWholeFiles) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes and signals";
+  const std::string a = Text(100000, 21), b = Text(100000, 22), theirs = "another run's whole file";
+  const fs::path program =
+      WriteProgram("sfx", ArchiveBody().Member("a.txt", kTimes, a).Member("b.txt", kTimes, b));
+  const ChosenPoint cases[] = {
+      {"MemberMade", "a.txt", "create", false, false, {}},
+      {"SecondMemberMade", "b.txt", "create", false, false, {{"a.txt", a}}},
+      {"TemporaryMade", "~vx0000.tmp", "create", false, true, {{"a.txt", "old"}}},
+      {"AnotherRunsFileStays", "a.txt", "write", true, false, {{"a.txt", theirs}}},
+  };
+  for (const ChosenPoint& c : cases) {
+    for (const auto& entry : fs::directory_iterator(Dir())) fs::remove_all(entry.path());
+    if (c.old_file) WriteFileBytes(Dir() / "a.txt", "old");
+    const fs::path replacement = programs_->path() / "theirs";
+    WriteFileBytes(replacement, theirs);
+    const std::string printed =
+        Shell("printf 'y\\n' | LD_PRELOAD=" + ShellQuote(VORRIN_SIGNAL_SHIM) +
+              " ASAN_OPTIONS=verify_asan_link_order=0 VORRIN_SHIM_FILE=" + ShellQuote(c.file) +
+              " VORRIN_SHIM_AT=" + c.at + " VORRIN_SHIM_SIGNAL=2 VORRIN_SHIM_REPLACE=" +
+              (c.replaced ? ShellQuote(replacement) : "''") + " " + ShellQuote(program) +
+              " >/dev/null 2>&1; echo \"[$?]\"");
+    EXPECT_EQ(printed, "[130]\n") << c.label;
+    std::vector<std::pair<std::string, std::string>> left;
+    for (const auto& entry : fs::directory_iterator(Dir()))
+      left.emplace_back(entry.path().filename().string(), ReadFileBytes(entry.path()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left) << c.label;
+  }
 }
 
 // At a terminal, Enter sends LF: the password, the overwrite question and the wait after a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <span>
 #include <thread>
@@ -41,6 +42,7 @@ TEST_P(CreateFaultTest, RefusesBeforeWritingAnything) {
   WriteFileBytes(work.path() / "tree" / "a.txt", "a");
   if (c.file) WriteFileBytes(work.path() / "tree" / c.file, "x");
   WriteFileBytes(work.path() / "empty-password", "\n");
+  WriteFileBytes(work.path() / "eof-password", "ab\x1A" "cd\n");
   WriteFileBytes(work.path() / "win.exe", StandInProgram(kWindowsProgramStart));
   const auto before = FilesUnder(work.path());
   const RunResult outcome = RunTool(std::string("create out.exe ") + c.arguments, work.path());
@@ -74,7 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFault{"PasswordWithoutTerminal", nullptr, "tree --stub native --password",
                     "--password asks on a terminal"},
         CreateFault{"UnknownEncoding", nullptr, "tree --stub native --name-encoding no-such-page",
-                    "unknown name encoding 'no-such-page'"}),
+                    "unknown name encoding 'no-such-page'"},
+        CreateFault{"PasswordWithEndOfInput", nullptr, "tree --stub native --password-file eof-password",
+                    "eof-password: the password holds byte 0x1A, which the expander takes for the end of its input"},
+        CreateFault{"StubIsAFolder", nullptr, "tree --stub tree",
+                    "tree: cannot read the expander program: Is a directory"},
+        CreateFault{"StubMissing", nullptr, "tree --stub nothere", "nothere: cannot open the expander program: No such"},
+        CreateFault{"CommentFileIsAFolder", nullptr, "tree --stub native --comment-file tree",
+                    "tree: cannot read the comment file: Is a directory"},
+        CreateFault{"CommentFileMissing", nullptr, "tree --stub native --comment-file nothere",
+                    "nothere: cannot open the comment file: No such"},
+        CreateFault{"PasswordFileIsAFolder", nullptr, "tree --stub native --password-file tree",
+                    "tree: cannot read the password file: Is a directory"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Names that a Windows expander would not write, or would write as another file, are all
@@ -310,6 +323,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "MyApp\\bin\\run.sh\n"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
+// A program too large to be an expander is refused from its size, before it is read: a
+// sparse file of 3 GiB takes no room and, read, would take gigabytes of memory.
+TEST(CreateStub, ProgramTooLargeIsRefusedUnread) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  { std::ofstream(work.path() / "huge.exe"); }
+  fs::resize_file(work.path() / "huge.exe", 3ull << 30);
+  const RunResult outcome = RunShell("ulimit -v 1000000; " + ShellQuote(ToolPath()) + " create out.exe a.txt --stub huge.exe",
+                                     work.path());
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_EQ(outcome.err, "vorrin: huge.exe: larger than an expander program can be (the whole self-extracting file "
+                         "stays below 2 GiB)\n");
+  EXPECT_FALSE(fs::exists(work.path() / "out.exe"));
+}
+
 // An error about the output names the file asked for, never the temporary beside it.
 TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
   TempDir work;
@@ -317,7 +345,8 @@ TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
   WriteFileBytes(work.path() / "tree" / "a.txt", "a");
   const std::pair<const char*, const char*> cases[] = {
       {"create nodir/sub/out.exe tree --stub native", "vorrin: nodir/sub/out.exe: cannot create: No such file or directory\n"},
-      {"create tree tree/a.txt --stub native", "vorrin: tree: cannot put the file in place: Is a directory\n"},
+      {"create tree tree/a.txt --stub native",
+       "vorrin: tree: is a folder, not a regular file; create writes only regular files and leaves it as it is\n"},
   };
   for (const auto& [command, message] : cases) {
     const RunResult outcome = RunTool(command, work.path());
@@ -325,6 +354,87 @@ TEST(CreateOutput, ErrorsNameTheFileAskedFor) {
     EXPECT_EQ(outcome.err, message) << command;
   }
   EXPECT_EQ(FilesUnder(work.path()).size(), 1u) << "only tree/a.txt";
+}
+
+// create writes only regular files: whatever else stands at the output is refused and left
+// as it was, a link and the file it leads to alike.
+TEST(CreateOutput, OnlyARegularFileIsReplaced) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make; // makes "out"
+    const char* kind;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"Fifo", [](const fs::path& at) { ASSERT_EQ(RunShell("mkfifo out", at).exit_code, 0); }, "a device, a pipe or a socket",
+       fs::file_type::fifo},
+      {"LinkToAFile", [](const fs::path& at) { fs::create_symlink("target.txt", at / "out"); }, "a symbolic link",
+       fs::file_type::symlink},
+      {"LinkToNothing", [](const fs::path& at) { fs::create_symlink("nowhere", at / "out"); }, "a symbolic link",
+       fs::file_type::symlink},
+      {"Folder", [](const fs::path& at) { fs::create_directory(at / "out"); }, "a folder", fs::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    TempDir work;
+    WriteFileBytes(work.path() / "a.txt", "a");
+    WriteFileBytes(work.path() / "target.txt", "the link's target");
+    c.make(work.path());
+    const RunResult outcome = RunTool("create out a.txt --stub native", work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << c.label;
+    EXPECT_EQ(outcome.err, std::string("vorrin: out: is ") + c.kind +
+                               ", not a regular file; create writes only regular files and leaves it as it is\n")
+        << c.label;
+    EXPECT_EQ(fs::symlink_status(work.path() / "out").type(), c.type) << c.label;
+    EXPECT_EQ(ReadFileBytes(work.path() / "target.txt"), "the link's target") << c.label;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3) << c.label;
+  }
+}
+
+// create replaces an existing file only when it is a self-extracting file of this system, or
+// with --force; an output that is one of the inputs, never: with the arguments swapped by
+// mistake, nothing is lost.
+TEST(CreateOutput, ReplacesOnlyWhatItMadeOrWasToldTo) {
+  struct Case {
+    const char* label;
+    const char* command;
+    int exit_code;
+    const char* message; // on standard error
+    bool replaced;       // out.exe, notes.txt or tree/a.txt is a new self-extracting file
+    const char* output;
+  };
+  const Case cases[] = {
+      {"SwappedArguments", "create tree/a.txt tree --stub native", 2,
+       "vorrin: tree/a.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
+       "replaces it)\n",
+       false, "tree/a.txt"},
+      {"AnyOtherFile", "create notes.txt tree --stub native -q", 2,
+       "vorrin: notes.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
+       "replaces it)\n",
+       false, "notes.txt"},
+      {"Forced", "create notes.txt tree --stub native -q --force", 0, "", true, "notes.txt"},
+      {"MadeAgain", "create out.exe tree --stub native -q", 0, "", true, "out.exe"},
+      {"OutputIsAnInput", "create out.exe out.exe tree --stub native -q --force", 2,
+       "vorrin: out.exe: is also an input; create does not write over what it packs\n", false, "out.exe"},
+  };
+  for (const Case& c : cases) {
+    TempDir work;
+    fs::create_directory(work.path() / "tree");
+    WriteFileBytes(work.path() / "tree" / "a.txt", "a");
+    WriteFileBytes(work.path() / "notes.txt", "my notes");
+    ASSERT_EQ(RunTool("create out.exe tree --stub native -q", work.path()).exit_code, 0);
+    const std::string before = ReadFileBytes(work.path() / c.output);
+    const RunResult outcome = RunTool(c.command, work.path());
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.label << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, c.message) << c.label;
+    const std::string after = ReadFileBytes(work.path() / c.output);
+    if (c.replaced) {
+      EXPECT_EQ(RunTool(std::string("test -q ") + c.output, work.path()).exit_code, 0) << c.label;
+      EXPECT_NE(after, "my notes") << c.label;
+    } else {
+      EXPECT_EQ(after, before) << c.label;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3) << c.label;
+  }
 }
 
 // With SOURCE_DATE_EPOCH no stored time is later than it: two files with the same bytes

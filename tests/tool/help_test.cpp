@@ -111,3 +111,33 @@ TEST(Help, ManPageAndCompletionKeepStepWithHelp) {
 
 } // namespace
 } // namespace vorrin::test
+
+namespace vorrin::test {
+namespace {
+
+// Each option value is told with the option it belongs to, as typed; a number out of range
+// is an error (exit code 2), never clamped nor taken for no value.
+TEST(OptionValues, NameTheirOptionAndRefuseWhatIsOutOfRange) {
+  TempDir work;
+  WriteFileBytes(work.path() / "a.txt", "a");
+  ASSERT_EQ(RunTool("create arc.exe a.txt --stub native -q", work.path()).exit_code, 0);
+  const std::string position = "' is not a position in the file (a whole number from 0 to 2147483647)\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"create o.exe a.txt --stub native -j -1", "--jobs: Value -1 not in range 1 to 256\n"},
+      {"create o.exe a.txt --stub native -j 0", "--jobs: Value 0 not in range 1 to 256\n"},
+      {"create o.exe a.txt --stub native --level 10", "--level: Value 10 not in range 0 to 9\n"},
+      {"list arc.exe --offset -1", "--offset: '-1" + position},
+      {"list arc.exe --offset 99999999999999999999", "--offset: '99999999999999999999" + position},
+      {"test arc.exe --offset 2147483648", "--offset: '2147483648" + position},
+      {"extract arc.exe --offset ''", "--offset: '" + position},
+  };
+  for (const auto& [command, message] : cases) {
+    const RunResult outcome = RunTool(command, work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << command;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), message) << command;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "o.exe"));
+}
+
+} // namespace
+} // namespace vorrin::test

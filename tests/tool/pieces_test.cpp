@@ -27,6 +27,9 @@ TEST(RewriteLevelFlags, DigitsBecomeLevelsBeforeTheSeparatorOnly) {
   const std::vector<std::string> in = {"vorrin", "create", "-9", "out", "-0", "--", "-5"};
   const std::vector<std::string> out = {"vorrin", "create", "--level=9", "out", "--level=0", "--", "-5"};
   EXPECT_EQ(RewriteLevelFlags(in), out);
+  const std::vector<std::string> values = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "-4"};
+  const std::vector<std::string> kept = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "--level=4"};
+  EXPECT_EQ(RewriteLevelFlags(values), kept);
 }
 
 TEST(FileTimeText, ExactToTheTickInUtc) {

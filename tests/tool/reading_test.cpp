@@ -2,6 +2,7 @@
 // and how each fault is reported, with its exit code and nothing left behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -185,6 +186,62 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LengthRecord, FindingTest, ::testing::Bool());
+
+// Finding the archive in a crafted file costs about one pass over it, however many of its
+// offsets look like an archive's start: each file here is answered within a limit that is
+// generous (the cost itself is measured in the benchmark), where the finding once took
+// weeks, minutes and gigabytes.
+TEST_F(ReadingTest, CraftedFilesAreAnsweredInAboutOnePass) {
+  // A Windows program's header whose certificate table is named as (offset, size).
+  const auto with_table = [](std::string file, std::uint32_t offset, std::uint32_t size) {
+    const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    file[0] = 'M';
+    file[1] = 'Z';
+    put(0x3C, 0x40, 4);
+    put(0x40, 0x4550, 4);  // "PE\0\0"
+    put(0x54, 224, 2);     // the optional header's size
+    put(0x58, 0x10B, 2);   // PE32
+    put(0xB4, 16, 4);      // entries in the data directory
+    put(0xD8, offset, 4);  // the security entry
+    put(0xDC, size, 4);
+    return file;
+  };
+  constexpr std::uint32_t k64MiB = 64u << 20;
+  const std::pair<const char*, std::function<std::string()>> crafted[] = {
+      // Its length in every four bytes, and no zero byte to end a comment.
+      {"CommentsThatNeverEnd", [] { return std::string(0x01010101, '\x01'); }},
+      // A signature said to be the whole file: every four zero bytes would end an archive.
+      {"ZerosAsContentEnds",
+       [&] {
+         std::string file(0x100, '\0');
+         while (file.size() < k64MiB) file.append("\0\0\0\0\x01", 5);
+         file.resize(k64MiB);
+         return with_table(std::move(file), 0, k64MiB);
+       }},
+      // Its length, then an empty comment and launch name and no password, every 7 bytes:
+      // a first block to check at each.
+      {"BlocksToCheckEverywhere",
+       [&] {
+         std::string file;
+         file.reserve(k64MiB);
+         const std::string step("\0\0\0\x04\0\0\0", 7); // 64 MiB, little-endian, then three zeros
+         while (file.size() + step.size() <= k64MiB) file += step;
+         file.resize(k64MiB, '\x05');
+         return file;
+       }},
+  };
+  for (const auto& [label, make] : crafted) {
+    WriteFileBytes(dir.path() / "crafted", make());
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult listed = Tool("list crafted");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(listed.exit_code, 1) << label;
+    EXPECT_NE(listed.err.find("no archive found"), std::string::npos) << label << ": " << listed.err;
+    EXPECT_LT(seconds, 30.0) << label;
+  }
+}
 
 // Where block `index` of the sample's blocks begins in the file.
 std::size_t BlockOffset(const HandArchive& plan, std::size_t index) {

@@ -2,6 +2,9 @@
 // list, test and extract take after the file, and the output file never packed into itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/file_tree.hpp"
@@ -140,6 +143,70 @@ TEST(Selection, NameMatchingNothingIsAnError) {
     EXPECT_EQ(outcome.err, "vorrin: in.exe: no member matches src, tree/*.h\n") << command;
   }
   EXPECT_TRUE(FilesUnder(work.path() / "out").empty()) << "extract refuses before it writes";
+}
+
+// Names and globs are taken as typed: brackets and commas are common in file names, and the
+// command line reads none of them as a list of its own.
+struct TypedArgument {
+  const char* label;
+  const char* members; // after "list arc.exe --json"
+  Names selected;
+};
+void PrintTo(const TypedArgument& c, std::ostream* out) { *out << c.label; }
+
+class TypedArgumentTest : public ::testing::TestWithParam<TypedArgument> {};
+
+TEST_P(TypedArgumentTest, MembersAreTakenAsTyped) {
+  const TypedArgument& c = GetParam();
+  TempDir work;
+  fs::create_directories(work.path() / "t");
+  for (const char* file : {"t/a", "t/b", "t/c", "[]", "a", "b", "a,b", "[in]"}) WriteFileBytes(work.path() / file, file);
+  const RunResult made = RunTool("create '[arc].exe' t '[]' a b 'a,b' '[in]' --stub native -q", work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const RunResult listed = RunTool(std::string("list '[arc].exe' --json ") + c.members, work.path());
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(MembersOf(listed.out), c.selected);
+  const RunResult extracted = RunTool(std::string("extract '[arc].exe' -C '[out]' -q ") + c.members, work.path());
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  std::map<std::string, std::string> expected;
+  for (std::string name : c.selected) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    expected[name] = name;
+  }
+  EXPECT_EQ(FilesUnder(work.path() / "[out]"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, TypedArgumentTest,
+    ::testing::Values(TypedArgument{"EmptyBrackets", "'[]'", {"[]"}},
+                      TypedArgument{"NameInBrackets", "'[[]in]'", {"[in]"}},
+                      TypedArgument{"SetsInAPath", "'[t]/[ab]'", {"t\\a", "t\\b"}},
+                      TypedArgument{"CommaInASet", "'[a,b]'", {"a", "b"}},
+                      TypedArgument{"Comma", "'a,b'", {"a,b"}}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A pattern costs about one match of each path, whatever the depth: on a tree 1,000
+// folders deep, --exclude and member patterns are answered within a generous limit (the
+// cost itself is measured in the benchmark), where they once took minutes.
+TEST(Selection, DeepTreesCostAboutTheWalk) {
+  TempDir work;
+  fs::create_directory(work.path() / "tree");
+  // Made a folder at a time: the whole path is longer than the system takes at once.
+  ASSERT_EQ(RunShell("for i in $(seq 1000); do mkdir d && cd d || exit 1; done; echo keep >keep.txt; echo drop >drop.o",
+                     work.path() / "tree")
+                .exit_code,
+            0);
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult made = RunTool("create deep.exe tree --stub native -q --exclude '*.o' --exclude 'x*/d'", work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const RunResult listed = RunTool("list deep.exe --json 'tree/*/keep.txt' 'd/*.c'", work.path());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(listed.exit_code, 2) << "d/*.c matches nothing";
+  EXPECT_EQ(listed.err, "vorrin: deep.exe: no member matches d/*.c\n");
+  const Names names = MembersOf(listed.out.substr(0, listed.out.rfind(']') + 1) + "}");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(names[0].size() - 9), "\\keep.txt");
+  EXPECT_LT(seconds, 30.0);
 }
 
 // Matching itself, where the table above does not reach: sets, stars that must back up,

@@ -73,6 +73,31 @@ TEST_F(SignedFileTool, AByteAfterTheSignatureLeavesNoArchive) {
   }
 }
 
+// Only a certificate table that is well-formed is reported as a signature: any other bytes
+// where the header says the signature stands are said to be unrecognised data.
+TEST_F(SignedFileTool, ATableThatIsNotWellFormedIsNoSignature) {
+  CreateSigned();
+  const std::string plain = ReadFileBytes(dir.path() / "plain.exe");
+  const std::string signed_bytes = ReadFileBytes(dir.path() / "signed.exe");
+  const std::size_t table = (plain.size() + 7) / 8 * 8; // padded to a multiple of 8
+  const std::pair<const char*, std::pair<std::size_t, std::string>> forgeries[] = {
+      {"LengthPastTheTable", {table, std::string("\xFF\xFF\xFF\x7F", 4)}},
+      {"LengthShorterThanItsHeader", {table, std::string("\x04\0\0\0", 4)}},
+      {"UnknownRevision", {table + 4, std::string("\x01\x03", 2)}},
+      {"UnknownType", {table + 6, std::string("\x09\0", 2)}},
+  };
+  for (const auto& [label, forgery] : forgeries) {
+    std::string forged = signed_bytes;
+    forged.replace(forgery.first, forgery.second.size(), forgery.second);
+    WriteFileBytes(dir.path() / "forged.exe", forged);
+    const RunResult listed = Tool("list forged.exe");
+    EXPECT_EQ(listed.exit_code, 0) << label << ": " << listed.err;
+    EXPECT_NE(listed.out.find("Signed:   unrecognised data where the signature stands\n"), std::string::npos)
+        << label << ": " << listed.out;
+    EXPECT_NE(Tool("list forged.exe --json").out.find("\"signed\": false"), std::string::npos) << label;
+  }
+}
+
 TEST_F(SignedFileTool, CreateLeavesTheExpandersSignatureOutAndSaysSo) {
   const fs::path expander = fs::path(ToolPath()).parent_path() / ".." / "win32" / "expander.exe";
   SignFile(expander, dir.path() / "signed-expander.exe");

@@ -36,7 +36,8 @@ void PrintTo(const Writer& c, std::ostream* out) { *out << c.label; }
 
 const Writer kWriters[] = {
     {"Extract", "extract in.exe -C out --overwrite -q", "out/f.bin"},
-    {"Create", "create out/f.bin f.bin --stub native -q", "out/f.bin"},
+    // The file there is no self-extracting file: --force has it replaced.
+    {"Create", "create out/f.bin f.bin --stub native -q --force", "out/f.bin"},
 };
 
 class TemporaryTest : public ::testing::TestWithParam<Writer> {
