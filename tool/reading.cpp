@@ -11,6 +11,7 @@
 #include "tool/password_source.hpp"
 #include "tool/stub.hpp"
 #include "tool/tool_error.hpp"
+#include "tool/utf8_path.hpp"
 
 namespace vorrin {
 
