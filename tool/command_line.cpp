@@ -19,7 +19,12 @@ std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string& arg = args[i];
     if (arg == "--") break;
-    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') arg = "--level=" + arg.substr(1);
+    if (arg == "-9e") {
+      arg = "--level=9";
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(++i), "--extreme");
+    } else if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') {
+      arg = "--level=" + arg.substr(1);
+    }
   }
   return args;
 }
@@ -41,7 +46,7 @@ constexpr const char* kSynopsis =
     "Commands:\n"
     "  vorrin create OUTPUT INPUT... [--exclude PATTERN]... [--stub win32|win64|native|PATH]\n"
     "         [--comment TEXT | --comment-file F] [--launch NAME]\n"
-    "         [--password | --password-file F] [-0 .. -9] [-j N] [--name-encoding CP] [-q] [-v]\n"
+    "         [--password | --password-file F] [-0 .. -9 | -9e] [-j N] [--name-encoding CP] [-q] [-v]\n"
     "  vorrin list FILE [MEMBER...] [--long] [--utc] [--json] [--offset N] [--password-file F]\n"
     "         [--name-encoding CP]\n"
     "  vorrin test FILE [MEMBER...] [--offset N] [--password-file F] [--name-encoding CP] [-q] [-v]\n"
@@ -125,6 +130,10 @@ int RunParsed(std::vector<std::string> args) {
   create_cmd->add_option("--level", create.level, "Compression level 0 (fastest) to 9 (smallest); also -0 .. -9")
       ->check(CLI::Range(kMinLevel, kMaxLevel))
       ->default_str(std::to_string(kDefaultLevel));
+  create_cmd->add_flag("--extreme", create.extreme,
+                       "The smallest output, about three times slower than -9: deeper searches, each piece "
+                       "parsed again with the statistics it ended with (with -8 or -9; alone, or as -9e, "
+                       "it means -9)");
   create_cmd->add_option("-j,--jobs", create.jobs, "Files coded at once, each on its own thread; the output is the same")
       ->check(CLI::Range(1, kMostJobs))
       ->default_str("one per core");
@@ -171,6 +180,7 @@ int RunParsed(std::vector<std::string> args) {
       if (comment_file_opt->count() > 0) create.comment_file = comment_file;
       if (launch_opt->count() > 0) create.launch = launch;
       if (create_pw_opt->count() > 0) create.password_file = create_password_file;
+      if (create.extreme && create_cmd->count("--level") == 0) create.level = kMaxLevel;
       return RunCreate(create);
     }
     if (list_cmd->parsed()) {

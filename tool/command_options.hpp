@@ -28,6 +28,7 @@ struct CreateOptions : CommonOptions {
   bool ask_password = false;
   std::optional<std::string> password_file;
   int level = kDefaultLevel;
+  bool extreme = false; // with the optimal levels only
   int jobs = 0; // 0: one per core
 };
 

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFault{"PasswordWithoutTerminal", nullptr, "tree --stub native --password",
                     "--password asks on a terminal"},
         CreateFault{"UnknownEncoding", nullptr, "tree --stub native --name-encoding no-such-page",
-                    "unknown name encoding 'no-such-page'"}),
+                    "unknown name encoding 'no-such-page'"},
+        CreateFault{"ExtremeWithoutAnOptimalLevel", nullptr, "tree --stub native -6 --extreme",
+                    "--extreme goes with -8 or -9"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Names that a Windows expander would not write, or would write as another file, are all

@@ -27,6 +27,8 @@ TEST(RewriteLevelFlags, DigitsBecomeLevelsBeforeTheSeparatorOnly) {
   const std::vector<std::string> in = {"vorrin", "create", "-9", "out", "-0", "--", "-5"};
   const std::vector<std::string> out = {"vorrin", "create", "--level=9", "out", "--level=0", "--", "-5"};
   EXPECT_EQ(RewriteLevelFlags(in), out);
+  EXPECT_EQ(RewriteLevelFlags({"vorrin", "create", "o", "-9e", "i", "--", "-9e"}),
+            (std::vector<std::string>{"vorrin", "create", "o", "--level=9", "--extreme", "i", "--", "-9e"}));
 }
 
 TEST(FileTimeText, ExactToTheTickInUtc) {
