@@ -1,8 +1,9 @@
 // Packs one file as one member, the way the archive tool does, for the size and speed
 // comparisons of run_bench.py:
-//   compress_file -LEVEL INPUT [OUTPUT]         the coded member to OUTPUT, or to stdout
-//   compress_file -LEVEL --verify INPUT [OUTPUT] the same, then decodes it back through
-//                                                blocks and the member decoder and compares
+//   compress_file -LEVEL [-jN] INPUT [OUTPUT]          the coded member to OUTPUT, or to stdout
+//   compress_file -LEVEL [-jN] --verify INPUT [OUTPUT] the same, then decodes it back through
+//                                                      blocks and the member decoder and compares
+// LEVEL is 0 to 9, or 9e for the extreme mode; -jN parses on N threads (default 1).
 // Exit code 0 on success, 1 on a failed round trip, 2 on bad usage or a file error.
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +54,7 @@ bool DecodesBack(const std::vector<std::uint8_t>& coded, std::span<const std::ui
 }
 
 int Usage() {
-  std::cerr << "usage: compress_file -LEVEL [--verify] INPUT [OUTPUT]   (LEVEL 0 to 9)\n";
+  std::cerr << "usage: compress_file -LEVEL [-jN] [--verify] INPUT [OUTPUT]   (LEVEL 0 to 9, or 9e)\n";
   return 2;
 }
 
@@ -61,10 +62,18 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0].size() != 2 || args[0][0] != '-' || args[0][1] < '0' || args[0][1] > '9')
+  if (args.empty() || args[0].size() < 2 || args[0][0] != '-' || args[0][1] < '0' || args[0][1] > '9')
     return Usage();
-  const int level = args[0][1] - '0';
+  vorrin::CompressOptions options;
+  options.level = args[0][1] - '0';
+  options.extreme = args[0].substr(2) == "e";
+  if (args[0].size() > 2 && !options.extreme) return Usage();
   std::size_t next = 1;
+  if (next < args.size() && args[next].starts_with("-j")) {
+    options.threads = std::atoi(args[next].c_str() + 2);
+    if (options.threads < 1) return Usage();
+    ++next;
+  }
   const bool verify = next < args.size() && args[next] == "--verify";
   if (verify) ++next;
   if (next >= args.size() || args.size() - next > 2) return Usage();
@@ -76,7 +85,7 @@ int main(int argc, char** argv) {
     std::cerr << "compress_file: cannot read " << input << "\n";
     return 2;
   }
-  const auto coded = vorrin::CompressMember(data.Span(), level);
+  const auto coded = vorrin::CompressMember(data.Span(), options);
 
   std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
   const bool written = out != nullptr && WriteAll(out, coded);
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (verify && !DecodesBack(coded, data.Span())) {
-    std::cerr << "compress_file: " << input << " at level " << level << " does not decode back\n";
+    std::cerr << "compress_file: " << input << " at level " << args[0].substr(1) << " does not decode back\n";
     return 1;
   }
   return 0;

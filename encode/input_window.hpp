@@ -1,6 +1,6 @@
-// A member's bytes as the parsers see them, read a piece at a time: a buffer that holds a
-// stretch of the member and slides forward as the parse advances, so that memory stays
-// the same whatever the member's size. Positions are the member's own, from 0.
+// A member's bytes as a parse sees them. A member is read and parsed a piece at a time:
+// each piece is held in memory with the history before it that its matches may reach
+// back to. Positions are the member's own, from 0.
 #pragma once
 
 #include <cstddef>
@@ -22,37 +22,26 @@ protected:
 
 class InputWindow {
 public:
-  // The buffer holds at most this many bytes: room for the history a match reaches back
-  // to, the longest stretch the optimal parse looks at, and a long read.
-  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+  // A member is parsed in pieces of this many bytes (the last one shorter).
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-  // A member of `size` bytes from `source`; nothing is read yet.
-  InputWindow(ByteSource& source, std::size_t size);
+  // The member's bytes from position `first` on, held whole.
+  InputWindow(std::vector<std::uint8_t> bytes, std::size_t first)
+      : bytes_(std::move(bytes)), start_(first), end_(first + bytes_.size()) {}
 
-  std::size_t size() const { return size_; }
-  // The bytes below this position have been read; those from start() on are held.
-  std::size_t end() const { return end_; }
+  // One past the last position held: no match reaches past it.
+  std::size_t size() const { return end_; }
+  // The first position held.
   std::size_t start() const { return start_; }
 
-  // Makes the positions from `keep_from` up to `need_end` available (`need_end` is cut to
-  // the member's size; the stretch must fit kCapacity). Positions below `keep_from` may be
-  // dropped. Reads as much ahead as the buffer holds.
-  void Ensure(std::size_t keep_from, std::size_t need_end) {
-    if (need_end > end_ && end_ < size_) Slide(keep_from, need_end);
-  }
-
   // The byte at `position`, and the bytes from there on: only positions held.
-  const std::uint8_t* At(std::size_t position) const { return buffer_.data() + (position - start_); }
-  std::uint8_t operator[](std::size_t position) const { return buffer_[position - start_]; }
+  const std::uint8_t* At(std::size_t position) const { return bytes_.data() + (position - start_); }
+  std::uint8_t operator[](std::size_t position) const { return bytes_[position - start_]; }
 
 private:
-  void Slide(std::size_t keep_from, std::size_t need_end);
-
-  ByteSource& source_;
-  std::size_t size_;
-  std::size_t start_ = 0; // the position of the buffer's first byte
-  std::size_t end_ = 0;   // one past the last byte read
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t start_;
+  std::size_t end_;
 };
 
 // A member held in memory as a source.

@@ -7,63 +7,59 @@
 #include "container/member_format.hpp"
 #include "encode/match_finder.hpp"
 #include "encode/optimal_parser.hpp"
+#include "encode/piece_pipeline.hpp"
 
 namespace vorrin {
 
 namespace {
 
+// The extreme mode's tree walks: a few deep walks in long repeats find a little more.
+constexpr int kExtremeDepth = 128;
+
 // From this length on a match always beats its bytes as literals; shorter ones are priced.
 constexpr int kSurelyWorthLength = 8;
 
-bool WorthTaking(const MatchCandidate& m, const std::uint8_t* bytes, const MemberEncoder& encoder) {
+bool WorthTaking(const MatchCandidate& m, const std::uint8_t* bytes, const CodeModel& codes) {
   if (m.length == 0) return false;
   if (m.length >= kSurelyWorthLength) return true;
   int literal_bits = 0;
-  for (int i = 0; i < m.length; ++i) literal_bits += encoder.LiteralCost(bytes[i]);
-  return encoder.MatchCost(m.length, m.distance) < literal_bits;
+  for (int i = 0; i < m.length; ++i) literal_bits += codes.LiteralCost(bytes[i]);
+  return codes.MatchCost(m.length, m.distance) < literal_bits;
 }
 
-// The history a search reaches back to, kept in the window behind the position searched.
-constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
-constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
-
 // Greedy or lazy: the longest match the chain search finds, taken if it pays.
-void ParseWithHashChains(MemberStream& stream, const ParseSettings& settings) {
+void ParseWithHashChains(PieceParse& piece, const ParseSettings& settings) {
   const bool lazy = settings.kind == ParseKind::Lazy;
-  const InputWindow& window = stream.window();
-  MemberEncoder& encoder = stream.encoder();
+  const InputWindow& window = piece.window;
+  const CodeModel& codes = piece.codes;
   MatchFinder finder(window);
-  const std::size_t size = stream.size();
-  // A search at `at` reads the history before it and up to the longest match after it.
-  const auto ready = [&](std::size_t at) {
-    stream.Ensure(at > kHistory ? at - kHistory : 0, at + kLookahead);
-  };
-  std::size_t pos = 0;
+  // The chains start with the history before the piece.
+  finder.SkipTo(window.start());
+  const std::size_t size = piece.end();
+  std::size_t pos = piece.start;
   while (pos < size) {
-    ready(pos);
     finder.InsertUpTo(pos);
     MatchCandidate m = finder.Find(pos, settings.max_chain, settings.nice_length, 0);
-    if (!WorthTaking(m, window.At(pos), encoder)) m = {};
+    if (!WorthTaking(m, window.At(pos), codes)) m = {};
 
     // Lazy evaluation: while the next position has a longer match, the current byte
     // goes out as a literal.
     while (lazy && m.length > 0 && m.length < settings.max_lazy && pos + 1 < size) {
-      ready(pos + 1);
       finder.InsertUpTo(pos + 1);
       const int chain = m.length >= settings.good_length ? settings.max_chain / 4 : settings.max_chain;
       const MatchCandidate next = finder.Find(pos + 1, std::max(chain, 1), settings.nice_length, m.length);
-      if (next.length == 0 || !WorthTaking(next, window.At(pos + 1), encoder)) break;
-      encoder.Literal(window[pos]);
+      if (next.length == 0 || !WorthTaking(next, window.At(pos + 1), codes)) break;
+      piece.Literal(window[pos]);
       ++pos;
       m = next;
     }
 
     if (m.length > 0) {
-      encoder.Match(m.length, m.distance);
+      piece.Match(m.length, m.distance);
       if (!lazy && m.length > settings.max_insert) finder.SkipTo(pos + static_cast<std::size_t>(m.length));
       pos += static_cast<std::size_t>(m.length);
     } else {
-      encoder.Literal(window[pos]);
+      piece.Literal(window[pos]);
       ++pos;
     }
   }
@@ -89,24 +85,50 @@ ParseSettings SettingsForLevel(int level) {
   return kLevels[level - kMinLevel];
 }
 
-void ParseMember(MemberStream& stream, const ParseSettings& settings) {
+void ParseMember(PieceParse& piece, const ParseSettings& settings) {
   switch (settings.kind) {
     case ParseKind::Greedy:
     case ParseKind::Lazy:
-      ParseWithHashChains(stream, settings);
+      ParseWithHashChains(piece, settings);
       return;
     case ParseKind::Optimal:
-      ParseOptimal(stream, OptimalSettings{settings.max_chain, settings.nice_length});
+      ParseOptimal(piece, OptimalSettings{settings.max_chain, settings.nice_length});
       return;
   }
 }
 
-void CompressMember(ByteSource& source, std::size_t size, int level, ByteSink& out) {
+void ParseMemberAgain(PieceParse& piece, const ParseSettings& settings, int passes,
+                      std::vector<std::vector<Token>>& again) {
+  if (settings.kind != ParseKind::Optimal) {
+    ParseMember(piece, settings);
+    return;
+  }
+  const OptimalSettings optimal{settings.max_chain, settings.nice_length};
+  const CodeModel start = piece.codes;
+  ParseOptimal(piece, optimal);
+  const CodeModel* ended = &piece.codes;
+  std::vector<CodeModel> models(static_cast<std::size_t>(std::max(passes, 0)), start);
+  for (CodeModel& codes : models) {
+    PieceParse parse{piece.window, piece.start, codes, again.emplace_back()};
+    ParseOptimalAgain(parse, optimal, *ended);
+    ended = &codes;
+  }
+}
+
+void CompressMember(ByteSource& source, std::size_t size, const CompressOptions& options, ByteSink& out) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("a member holds less than 2^31 bytes");
-  MemberStream stream(source, size, out);
-  ParseMember(stream, SettingsForLevel(level));
-  stream.Finish();
+  ParseSettings settings = SettingsForLevel(options.level);
+  const bool extreme = options.extreme && settings.kind == ParseKind::Optimal;
+  if (extreme) { // deeper searches, and every length of a long match weighed
+    settings.max_chain = kExtremeDepth;
+    settings.nice_length = kMaxMatchLength;
+  }
+  CompressInPieces(source, size, PieceSettings{settings, extreme}, options.threads, out);
+}
+
+void CompressMember(ByteSource& source, std::size_t size, int level, ByteSink& out) {
+  CompressMember(source, size, CompressOptions{.level = level}, out);
 }
 
 namespace {
@@ -119,11 +141,15 @@ public:
 
 } // namespace
 
-std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level) {
+std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, const CompressOptions& options) {
   SpanSource source(data.data(), data.size());
   VectorSink out;
-  CompressMember(source, data.size(), level, out);
+  CompressMember(source, data.size(), options, out);
   return std::move(out.bytes);
+}
+
+std::vector<std::uint8_t> CompressMember(std::span<const std::uint8_t> data, int level) {
+  return CompressMember(data, CompressOptions{.level = level});
 }
 
 } // namespace vorrin

@@ -68,7 +68,7 @@ private:
   std::uint32_t Hash(std::size_t position) const {
     const std::uint8_t* p = window_.At(position);
     std::uint32_t key;
-    if (std::endian::native == std::endian::little && position + 4 <= window_.end()) {
+    if (std::endian::native == std::endian::little && position + 4 <= window_.size()) {
       // One load of four bytes, the fourth masked off: the same key as below.
       std::memcpy(&key, p, 4);
       key &= 0xFFFFFFu;

@@ -4,8 +4,11 @@
 
 namespace vorrin {
 
-MatchTable::MatchTable(const InputWindow& window, int max_depth, int nice_length)
-    : size_(window.size()), finder_(window), max_depth_(max_depth), nice_length_(nice_length), offsets_{0} {}
+MatchTable::MatchTable(const InputWindow& window, int max_depth, int nice_length, std::size_t start)
+    : size_(window.size()), finder_(window), max_depth_(max_depth), nice_length_(nice_length), base_(start),
+      searched_end_(start), offsets_{0} {
+  for (std::size_t p = window.start(); p < start; ++p) finder_.Skip(p, max_depth_, nice_length_);
+}
 
 void MatchTable::DropBefore(std::size_t position) {
   if (position <= base_) return;

@@ -17,7 +17,9 @@ public:
   // `max_depth` and `nice_length` as for TreeMatchFinder::FindCheapest. Inside a match of
   // `nice_length` or more the positions are not searched: each gets the rest of that match
   // as its only candidate, for as long as the rest is still that long.
-  MatchTable(const InputWindow& window, int max_depth, int nice_length);
+  // The positions from `start` on are searched; those the window holds before it go into
+  // the trees first, as the history a search reaches back to.
+  MatchTable(const InputWindow& window, int max_depth, int nice_length, std::size_t start);
 
   // Drops the positions below `position`, which no parse will start from again.
   void DropBefore(std::size_t position);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "container/member_format.hpp"
-#include "decode/code_tree.hpp"
 #include "encode/bit_writer.hpp"
+#include "encode/code_model.hpp"
 #include "encode/token.hpp"
 
 namespace vorrin {
@@ -17,7 +17,7 @@ namespace vorrin {
 class MemberEncoder {
 public:
   // Starts a member: trees reset and built for the first symbol.
-  explicit MemberEncoder(BitWriter& out);
+  explicit MemberEncoder(BitWriter& out) : out_(out) {}
 
   void Literal(std::uint8_t byte);
   // length 2..4352, distance 1..8192 (std::out_of_range otherwise). Whether the distance
@@ -28,33 +28,24 @@ public:
     else Match(token.length, token.distance);
   }
 
+  // The code words the next token will be coded with.
+  const CodeModel& codes() const { return codes_; }
   // Code lengths in bits that the next token will be coded with, by symbol. They change
   // only at the rebuild points, which SymbolCount tells.
-  const std::array<std::uint8_t, kCodeSymbols>& LiteralLengthCodeLengths() const { return literal_length_code_lengths_; }
-  const std::array<std::uint8_t, kCodeSymbols>& DistanceCodeLengths() const { return distance_code_lengths_; }
+  const std::array<std::uint8_t, kCodeSymbols>& LiteralLengthCodeLengths() const {
+    return codes_.LiteralLengthCodeLengths();
+  }
+  const std::array<std::uint8_t, kCodeSymbols>& DistanceCodeLengths() const { return codes_.DistanceCodeLengths(); }
   // Bits the next token would take, code words and extra fields included.
-  int LiteralCost(std::uint8_t byte) const { return literal_length_code_lengths_[byte]; }
-  int MatchCost(int length, int distance) const;
+  int LiteralCost(std::uint8_t byte) const { return codes_.LiteralCost(byte); }
+  int MatchCost(int length, int distance) const { return codes_.MatchCost(length, distance); }
 
   // Literal/length symbols coded so far in this member: the k of RebuildDue.
-  std::int32_t SymbolCount() const { return symbol_count_; }
+  std::int32_t SymbolCount() const { return codes_.SymbolCount(); }
 
 private:
-  void EmitCode(const std::array<std::uint64_t, kCodeSymbols>& fields,
-                const std::array<std::uint8_t, kCodeSymbols>& lengths, int symbol);
-  void AfterLiteralLengthSymbol();
-  void Rebuild();
-
   BitWriter& out_;
-  CodeTree literal_length_tree_;
-  CodeTree distance_tree_;
-  std::int32_t symbol_count_ = 0;
-  // Per symbol: the code word reversed (first bit lowest, as BitWriter takes fields) and
-  // its length.
-  std::array<std::uint64_t, kCodeSymbols> literal_length_code_fields_{};
-  std::array<std::uint8_t, kCodeSymbols> literal_length_code_lengths_{};
-  std::array<std::uint64_t, kCodeSymbols> distance_code_fields_{};
-  std::array<std::uint8_t, kCodeSymbols> distance_code_lengths_{};
+  CodeModel codes_;
 };
 
 // A whole member from its tokens: whole bytes, the last one padded with zero bits.

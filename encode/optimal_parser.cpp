@@ -37,8 +37,6 @@ Lanes LoadLanes(const std::uint32_t* from) {
   return lanes;
 }
 void StoreLanes(std::uint32_t* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
-constexpr auto kHistory = static_cast<std::size_t>(kMaxDistance);
-constexpr auto kLookahead = static_cast<std::size_t>(kMaxMatchLength);
 // Rebuilds a stretch's prices are used across: tokens up to the fourth rebuild after its
 // start go out on one parse.
 constexpr int kPeriodsPerStretch = 4;
@@ -55,23 +53,33 @@ std::int32_t StretchStop(std::int32_t k) {
 
 class OptimalParser {
 public:
-  OptimalParser(MemberStream& stream, const OptimalSettings& settings)
-      : stream_(stream), window_(stream.window()), size_(stream.size()), settings_(settings),
-        encoder_(stream.encoder()), matches_(window_, settings.max_depth, settings.nice_length) {}
+  OptimalParser(PieceParse& piece, const OptimalSettings& settings)
+      : piece_(piece), window_(piece.window), size_(piece.end()), settings_(settings),
+        matches_(window_, settings.max_depth, settings.nice_length, piece.start) {}
 
   void Run() {
-    std::size_t pos = 0;
+    std::size_t pos = piece_.start;
     while (pos < size_) {
-      const std::int32_t budget = StretchStop(encoder_.SymbolCount()) - encoder_.SymbolCount();
-      const std::size_t end = pos + StretchFor(budget, size_ - pos);
-      // The searches reach back a window's length from the stretch's start and up to a
-      // longest match past its end.
-      stream_.Ensure(pos > kHistory ? pos - kHistory : 0, end + kLookahead);
-      prices_.Take(encoder_);
+      const std::int32_t count = piece_.codes.SymbolCount();
+      const std::size_t end = pos + StretchFor(StretchStop(count) - count, size_ - pos);
+      prices_.Take(piece_.codes);
       matches_.DropBefore(pos);
       matches_.SearchUpTo(end, prices_.SlotPrices());
       FindCheapestPath(pos, end);
-      pos = Emit(pos, end);
+      pos = Emit(pos, end, StretchStop(piece_.codes.SymbolCount()));
+    }
+  }
+
+  // Every stretch as long as the match table allows, priced with `prices` throughout.
+  void RunAgain(const CodeModel& prices) {
+    prices_.Take(prices);
+    std::size_t pos = piece_.start;
+    while (pos < size_) {
+      const std::size_t end = pos + std::min(kMaxStretch, size_ - pos);
+      matches_.DropBefore(pos);
+      matches_.SearchUpTo(end, prices_.SlotPrices());
+      FindCheapestPath(pos, end);
+      pos = Emit(pos, end, -1);
     }
   }
 
@@ -85,6 +93,7 @@ private:
     return std::min({want, kMaxStretch, left});
   }
 
+  // The cheapest tokens from `start` to `end`, priced with prices_.
   void FindCheapestPath(std::size_t start, std::size_t end) {
     const std::size_t n = end - start;
     cost_.assign(n + kLanes, kUnreached);
@@ -145,9 +154,9 @@ private:
     }
   }
 
-  // Sends the path's tokens up to the stretch's last rebuild point, or all of them when
-  // the stretch ends first. Returns the position after the last token sent.
-  std::size_t Emit(std::size_t start, std::size_t end) {
+  // Sends the path's tokens up to the rebuild point `stop` (-1: none), or all of them
+  // when the stretch ends first. Returns the position after the last token sent.
+  std::size_t Emit(std::size_t start, std::size_t end, std::int32_t stop) {
     path_.clear();
     for (std::size_t at = end - start; at > 0;) {
       const std::uint32_t length = choice_[at] >> 16;
@@ -156,13 +165,12 @@ private:
       at -= length == 0 ? 1 : length;
     }
     const bool cut = end < size_;
-    const std::int32_t stop = StretchStop(encoder_.SymbolCount());
     std::size_t pos = start;
     for (auto t = path_.rbegin(); t != path_.rend(); ++t) {
-      if (encoder_.SymbolCount() == stop) break;
+      if (piece_.codes.SymbolCount() == stop) break;
       const std::size_t length = t->IsLiteral() ? 1 : t->length;
       if (cut && pos > start && (pos + kStretchTail >= end || pos + length == end)) break;
-      encoder_.Put(*t);
+      piece_.Put(*t);
       pos += length;
       bytes_out_ += length;
       ++tokens_out_;
@@ -170,11 +178,10 @@ private:
     return pos;
   }
 
-  MemberStream& stream_;
+  PieceParse& piece_;
   const InputWindow& window_;
-  std::size_t size_;
+  std::size_t size_; // the piece's end
   OptimalSettings settings_;
-  MemberEncoder& encoder_;
   MatchTable matches_;
   TokenPrices prices_;
   // The cheapest way found to each position of the stretch: its cost from the stretch's
@@ -190,8 +197,12 @@ private:
 
 } // namespace
 
-void ParseOptimal(MemberStream& stream, const OptimalSettings& settings) {
-  OptimalParser(stream, settings).Run();
+void ParseOptimal(PieceParse& piece, const OptimalSettings& settings) {
+  OptimalParser(piece, settings).Run();
+}
+
+void ParseOptimalAgain(PieceParse& piece, const OptimalSettings& settings, const CodeModel& prices) {
+  OptimalParser(piece, settings).RunAgain(prices);
 }
 
 } // namespace vorrin

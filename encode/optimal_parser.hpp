@@ -1,5 +1,5 @@
 // The smallest levels' parse: a shortest path through the bytes, every literal and match
-// priced in bits with the code trees the encoder holds at the time.
+// priced in bits with the code trees of the time, as the piece's code model has them.
 //
 // Between two rebuilds the code words are fixed, so for the tokens up to the next rebuild
 // point the prices are exact. Past it they are the prices of the trees before: the trees
@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-#include "encode/member_stream.hpp"
+#include "encode/code_model.hpp"
+#include "encode/piece_parse.hpp"
 
 namespace vorrin {
 
@@ -24,6 +25,17 @@ struct OptimalSettings {
   int nice_length; // a match this long ends the search and is taken whole, not cut shorter
 };
 
-void ParseOptimal(MemberStream& stream, const OptimalSettings& settings);
+// Parses the piece, its tokens priced with, and counted into, the piece's code model.
+void ParseOptimal(PieceParse& piece, const OptimalSettings& settings);
+
+// Parses the piece again, every token priced with the code lengths of `prices`, the code
+// model that an earlier parse of the piece ended with, not with those the piece's code
+// model has as the parse goes on; the tokens are counted into it all the same. Code words
+// follow the counts of every token before, so a token's symbol pays less the more often
+// it was chosen: priced with the statistics of the whole piece, the parse leans towards
+// the symbols that the piece uses most, which then cost less where they are coded. Its
+// path runs through stretches as long as the match table holds, not up to the next few
+// builds.
+void ParseOptimalAgain(PieceParse& piece, const OptimalSettings& settings, const CodeModel& prices);
 
 } // namespace vorrin

@@ -8,16 +8,16 @@
 #include <cstdint>
 
 #include "container/member_format.hpp"
-#include "encode/member_encoder.hpp"
+#include "encode/code_model.hpp"
 
 namespace vorrin {
 
 class TokenPrices {
 public:
-  // Takes the code lengths the encoder will code its next token with.
-  void Take(const MemberEncoder& encoder) {
-    const auto& ll = encoder.LiteralLengthCodeLengths();
-    const auto& slots = encoder.DistanceCodeLengths();
+  // Takes the code lengths the next token will be coded with.
+  void Take(const CodeModel& codes) {
+    const auto& ll = codes.LiteralLengthCodeLengths();
+    const auto& slots = codes.DistanceCodeLengths();
     for (std::size_t b = 0; b < literal_.size(); ++b) literal_[b] = ll[b];
     for (int length = kMinMatchLength; length < kLongLengthBase; ++length) {
       const auto symbol = static_cast<std::size_t>(LengthSymbol(length));

@@ -129,7 +129,8 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
     progress.Update(state);
   };
   const int jobs = std::max(contents.jobs, 1);
-  MemberPacker packer(members, contents.level, jobs, [&, jobs](std::size_t count) {
+  MemberPacker packer(members, CompressOptions{.level = contents.level, .extreme = contents.extreme}, jobs,
+                      [&, jobs](std::size_t count) {
     read.fetch_add(count, std::memory_order_relaxed);
     if (jobs == 1) show(); // on the writer's own thread
   });

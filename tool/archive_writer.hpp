@@ -27,6 +27,7 @@ struct ArchiveContents {
   // No stored time is later than this (SOURCE_DATE_EPOCH), so that builds are reproducible.
   std::optional<std::uint64_t> latest_time;
   int level = 0;
+  bool extreme = false; // with the optimal levels: the smallest, slowest parse
   int jobs = 1; // threads that code members
 };
 

@@ -36,8 +36,13 @@ std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string& arg = args[i];
     if (arg == "--") break;
-    if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9' && !TakesValue(args[i - 1]))
+    if (TakesValue(args[i - 1])) continue;
+    if (arg == "-9e") {
+      arg = "--level=9";
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(++i), "--extreme");
+    } else if (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') {
       arg = "--level=" + arg.substr(1);
+    }
   }
   return args;
 }
@@ -244,6 +249,8 @@ const std::vector<CommandHelp>& Helps() {
                          "casual readers out, not encryption)"},
           {"--password-file FILE", "Protect with the first line of FILE"},
           {"-0 .. -9, --level N", "Compression level, 0 fastest to 9 smallest; 6 by default"},
+          {"-9e, --extreme", "The smallest output, about three times slower than -9 (with -8 or -9; alone it "
+                             "means -9)"},
           {"-j, --jobs N", "Files coded at once, each on a thread of its own (default: one per core); the "
                            "output is the same"},
           {"--force", "Replace an existing OUTPUT even when it is not a self-extracting file of this system"},
@@ -442,6 +449,7 @@ int RunParsed(std::vector<std::string> args) {
   ask_opt->excludes(create_pw_opt);
   create_cmd->add_option("--level", create.level)->check(CLI::Range(kMinLevel, kMaxLevel));
   create_cmd->add_option("-j,--jobs", create.jobs)->check(CLI::Range(1, kMostJobs));
+  create_cmd->add_flag("--extreme", create.extreme);
   create_cmd->add_flag("--force", create.force);
   AddCommon(*create_cmd, create);
 
@@ -508,6 +516,7 @@ int RunParsed(std::vector<std::string> args) {
       if (comment_file_opt->count() > 0) create.comment_file = comment_file;
       if (launch_opt->count() > 0) create.launch = launch;
       if (create_pw_opt->count() > 0) create.password_file = create_password_file;
+      if (create.extreme && create_cmd->count("--level") == 0) create.level = kMaxLevel;
       return RunCreate(create);
     }
     if (list_cmd->parsed()) {

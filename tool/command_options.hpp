@@ -33,6 +33,7 @@ struct CreateOptions : CommonOptions {
   bool ask_password = false;
   std::optional<std::string> password_file;
   int level = kDefaultLevel;
+  bool extreme = false; // with the optimal levels only
   int jobs = 0; // 0: one per core
   bool force = false; // replace an existing file that is no self-extracting file
 };

@@ -269,6 +269,9 @@ int RunCreate(const CreateOptions& given) {
                           "console delivers, which depend on the code page there");
   contents.latest_time = latest_time;
   contents.level = options.level;
+  if (options.extreme && SettingsForLevel(options.level).kind != ParseKind::Optimal)
+    throw ToolError("--extreme goes with -8 or -9");
+  contents.extreme = options.extreme;
   contents.jobs = options.jobs > 0 ? options.jobs
                                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
                                                                  static_cast<unsigned>(kMostJobs)));

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "encode/lz77_parser.hpp"
 #include "tool/member_file.hpp"
 
 namespace vorrin {
@@ -232,7 +231,7 @@ private:
       slot.times = file.times();
     }
     SlotSink sink(*this, slot);
-    CompressMember(file, static_cast<std::size_t>(member.input.size), owner_.level_, sink);
+    CompressMember(file, static_cast<std::size_t>(member.input.size), owner_.compress_, sink);
     file.Finish();
   }
 
@@ -265,10 +264,17 @@ private:
   std::vector<std::thread> threads_;
 };
 
-MemberPacker::MemberPacker(const std::vector<PlannedMember>& members, int level, int jobs,
+MemberPacker::MemberPacker(const std::vector<PlannedMember>& members, const CompressOptions& compress, int jobs,
                            std::function<void(std::size_t)> on_read, std::size_t waiting_bytes)
-    : members_(members), level_(level), most_waiting_(waiting_bytes), on_read_(std::move(on_read)) {
-  if (jobs > 1) workers_ = std::make_unique<Workers>(*this, static_cast<std::size_t>(jobs));
+    : members_(members), compress_(compress), most_waiting_(waiting_bytes), on_read_(std::move(on_read)) {
+  compress_.threads = 1;
+  if (jobs > 1) {
+    const auto files = static_cast<std::size_t>(
+        std::ranges::count_if(members, [](const PlannedMember& member) { return !member.input.folder; }));
+    // Threads no member of its own would take go to the pieces of each one.
+    compress_.threads = std::max(1, jobs / static_cast<int>(std::clamp<std::size_t>(files, 1, static_cast<std::size_t>(jobs))));
+    workers_ = std::make_unique<Workers>(*this, static_cast<std::size_t>(jobs));
+  }
 }
 
 MemberPacker::~MemberPacker() = default;
@@ -282,7 +288,7 @@ void MemberPacker::Take(std::size_t index, PackedMemberSink& sink, const std::fu
   MemberFile file(member.input, on_read_);
   sink.Begin(file.times());
   ToPackedSink out(sink);
-  CompressMember(file, static_cast<std::size_t>(member.input.size), level_, out);
+  CompressMember(file, static_cast<std::size_t>(member.input.size), compress_, out);
   file.Finish();
 }
 

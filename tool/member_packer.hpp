@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "container/member_record.hpp"
+#include "encode/lz77_parser.hpp"
 #include "tool/member_plan.hpp"
 
 namespace vorrin {
@@ -43,10 +44,11 @@ public:
   // within kShortBytes: one hand-over, and at most one wake-up of the writer, for them all.
   static constexpr std::size_t kBatchMembers = 32;
 
-  // `members` and `level` as the archive has them; `jobs` threads code (1: the writer's
-  // own, none started). `on_read` hears of every piece of contents read, with its size,
+  // `members` and `compress` (level, extreme) as the archive has them; `jobs` threads code
+  // (1: the writer's own, none started): each on a member of its own, and those left over,
+  // when there are fewer files than threads, on the pieces of a long one. `on_read` hears of every piece of contents read, with its size,
   // from whichever thread reads it. `waiting_bytes` bounds the coded bytes waiting.
-  MemberPacker(const std::vector<PlannedMember>& members, int level, int jobs,
+  MemberPacker(const std::vector<PlannedMember>& members, const CompressOptions& compress, int jobs,
                std::function<void(std::size_t)> on_read, std::size_t waiting_bytes = kWaitingBytes);
   ~MemberPacker();
   MemberPacker(const MemberPacker&) = delete;
@@ -62,7 +64,7 @@ private:
   class Workers;
 
   const std::vector<PlannedMember>& members_;
-  int level_;
+  CompressOptions compress_; // its threads: those a member's pieces are parsed on
   std::size_t most_waiting_;
   std::function<void(std::size_t)> on_read_;
   std::unique_ptr<Workers> workers_; // none with one job

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFault{"CommentFileMissing", nullptr, "tree --stub native --comment-file nothere",
                     "nothere: cannot open the comment file: No such"},
         CreateFault{"PasswordFileIsAFolder", nullptr, "tree --stub native --password-file tree",
-                    "tree: cannot read the password file: Is a directory"}),
+                    "tree: cannot read the password file: Is a directory"}),,
+        CreateFault{"ExtremeWithoutAnOptimalLevel", nullptr, "tree --stub native -6 --extreme",
+                    "--extreme goes with -8 or -9"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Names that a Windows expander would not write, or would write as another file, are all

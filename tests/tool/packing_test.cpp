@@ -55,10 +55,10 @@ std::vector<PlannedMember> MakeMembers(const fs::path& root) {
   const std::pair<DataKind, std::size_t> files[] = {
       {DataKind::Text, 0},
       {DataKind::Text, 5000},
-      {DataKind::Binary, InputWindow::kCapacity - 1},
+      {DataKind::Binary, InputWindow::kPieceBytes - 1},
       {DataKind::Random, 3000},
-      {DataKind::Text, InputWindow::kCapacity + 1},
-      {DataKind::Runs, 2 * InputWindow::kCapacity + 4353},
+      {DataKind::Text, InputWindow::kPieceBytes + 1},
+      {DataKind::Runs, 2 * InputWindow::kPieceBytes + 4353},
       {DataKind::Binary, 70001},
   };
   std::vector<PlannedMember> members;
@@ -95,7 +95,7 @@ public:
 };
 
 Recorder PackAll(const std::vector<PlannedMember>& members, int level, int jobs, std::size_t waiting) {
-  MemberPacker packer(members, level, jobs, {}, waiting);
+  MemberPacker packer(members, CompressOptions{.level = level}, jobs, {}, waiting);
   Recorder recorder;
   for (std::size_t i = 0; i < members.size(); ++i)
     if (!members[i].input.folder) packer.Take(i, recorder, {});
@@ -140,7 +140,7 @@ TEST(MemberPacker, RaisesTheFirstFailureInMemberOrder) {
   for (const char* gone : {"f5", "f9", "f10"}) fs::remove(work.path() / gone);
   for (int jobs : {1, 2, 4}) {
     for (int run = 0; run < 3; ++run) {
-      MemberPacker packer(members, 6, jobs, {});
+      MemberPacker packer(members, CompressOptions{.level = 6}, jobs, {});
       Recorder recorder;
       for (std::size_t i = 0; i < 5; ++i) packer.Take(i, recorder, {});
       try {
@@ -263,7 +263,7 @@ private:
 TEST(Progress, MovesInsideALongMemberInCreateAndExtract) {
   TempDir work;
   const fs::path file = work.path() / "long";
-  WriteFileBytes(file, AsText(SampleData(DataKind::Text, 3 * InputWindow::kCapacity, 1)));
+  WriteFileBytes(file, AsText(SampleData(DataKind::Text, 3 * InputWindow::kPieceBytes, 1)));
   const std::vector<PlannedMember> members = {FileMember(file, "long")};
   const fs::path archive = work.path() / "out.exe";
   ArchiveContents contents;

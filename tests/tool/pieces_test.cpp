@@ -30,6 +30,8 @@ TEST(RewriteLevelFlags, DigitsBecomeLevelsBeforeTheSeparatorOnly) {
   const std::vector<std::string> values = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "-4"};
   const std::vector<std::string> kept = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "--level=4"};
   EXPECT_EQ(RewriteLevelFlags(values), kept);
+  EXPECT_EQ(RewriteLevelFlags({"vorrin", "create", "o", "-9e", "i", "--", "-9e"}),
+            (std::vector<std::string>{"vorrin", "create", "o", "--level=9", "--extreme", "i", "--", "-9e"}));
 }
 
 TEST(FileTimeText, ExactToTheTickInUtc) {

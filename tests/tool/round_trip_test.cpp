@@ -144,6 +144,26 @@ TEST(Create, SameBytesForEveryNumberOfThreads) {
   EXPECT_EQ(ReadTree(work.path() / "unpacked" / "tree", {}), ReadTree(work.path() / "tree", {}));
 }
 
+// One large file alone: the threads parse its pieces, with the same bytes as one; -9e
+// spells --extreme, which alone means -9.
+TEST(Create, OneLargeFileSameBytesForEveryNumberOfThreadsInTheExtremeMode) {
+  TempDir work;
+  std::string large;
+  for (int line = 0; large.size() < 2600000; ++line) large += "row " + std::to_string(line * 7919 % 100003) + "\n";
+  WriteFileBytes(work.path() / "large.txt", large);
+  const std::vector<std::pair<const char*, const char*>> runs = {
+      {"1.exe", "-9e -j 1"}, {"2.exe", "--extreme -j 2"}, {"3.exe", "-9 --extreme -j 3"}};
+  for (const auto& [output, options] : runs)
+    ASSERT_EQ(RunTool(std::string("create ") + output + " large.txt --stub native -q " + options, work.path()).exit_code, 0);
+  const std::string one = ReadFileBytes(work.path() / "1.exe");
+  EXPECT_TRUE(ReadFileBytes(work.path() / "2.exe") == one);
+  EXPECT_TRUE(ReadFileBytes(work.path() / "3.exe") == one);
+  fs::create_directory(work.path() / "unpacked");
+  const RunResult unpacked = RunTool("extract 3.exe -C unpacked -q", work.path());
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  EXPECT_TRUE(ReadFileBytes(work.path() / "unpacked" / "large.txt") == large);
+}
+
 // The code page of names follows the program in front: UTF-8 for a Linux (ELF) program,
 // windows-1252 for any other; --name-encoding overrides it. What is stored shows when it is
 // read back as windows-1252.

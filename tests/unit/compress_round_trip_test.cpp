@@ -57,9 +57,9 @@ std::vector<RoundTrip> Cases() {
   for (DataKind kind : {DataKind::Text, DataKind::Binary})
     for (int level : {1, kDefaultLevel, 9}) cases.push_back({kind, 700000, level});
   // Members read in pieces: around the input window's size, and across several slides.
-  for (std::size_t size : {InputWindow::kCapacity - 1, InputWindow::kCapacity + 1})
+  for (std::size_t size : {InputWindow::kPieceBytes - 1, InputWindow::kPieceBytes + 1})
     for (int level : {1, kDefaultLevel, 9}) cases.push_back({DataKind::Binary, size, level});
-  for (int level : {0, 4, 8}) cases.push_back({DataKind::Text, 3 * InputWindow::kCapacity + 4353, level});
+  for (int level : {0, 4, 8}) cases.push_back({DataKind::Text, 3 * InputWindow::kPieceBytes + 4353, level});
   return cases;
 }
 

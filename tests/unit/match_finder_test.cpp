@@ -35,9 +35,7 @@ using SlotPrices = std::array<std::uint32_t, kCodeSymbols>;
 
 // Every position before `at` goes into the trees, then `at` is searched.
 Found FindAt(const std::vector<std::uint8_t>& data, std::size_t at, const SlotPrices& prices) {
-  SpanSource source(data.data(), data.size());
-  InputWindow window(source, data.size());
-  window.Ensure(0, data.size());
+  const InputWindow window(data, 0);
   TreeMatchFinder finder(window);
   for (std::size_t p = 0; p < at; ++p) finder.Skip(p, 1024, 4352);
   Found f{};

@@ -20,7 +20,7 @@ TEST(TokenPrices, EqualTheEncodersCostsAfterRebuilds) {
     else encoder.Literal(static_cast<std::uint8_t>('a' + i % 5));
   }
   TokenPrices prices;
-  prices.Take(encoder);
+  prices.Take(encoder.codes());
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     EXPECT_EQ(prices.Literal(byte), static_cast<std::uint32_t>(encoder.LiteralCost(byte)));
