@@ -189,10 +189,21 @@ void PrepareToolStreams() {
 
 bool IsTerminal(ToolStream stream) { return IsConsole(StreamHandle(stream)); }
 
-int TerminalColumns() {
+int TerminalColumns(ToolStream stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  if (!GetConsoleScreenBufferInfo(StreamHandle(stream), &info)) return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+bool ReadInputFromTerminal() {
+  const HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
+  if (!SetStdHandle(STD_INPUT_HANDLE, console)) {
+    CloseHandle(console);
+    return false;
+  }
+  return _wfreopen(L"CONIN$", L"rb", stdin) != nullptr;
 }
 
 std::optional<std::string> ReadSecretLine(const std::string& prompt) {
