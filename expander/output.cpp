@@ -150,7 +150,7 @@ void FinishOutputFile(RunState& run, const ByteString& name, const FileTimes& ti
   if (platform::SetFileTimes(run.output_file.handle(), times.creation, times.last_access, times.last_write) != 0)
     WriteErrorStop(run);
   if (!run.Check(run.output_file.Close())) DiscardAndStop(run);
-  const bool in_place = platform::kNoSizeLimit && run.output_file.path() == name;
+  const bool in_place = platform::kNoSizeLimit && std::string_view(run.output_file.path()) == std::string_view(name);
   if (!in_place && platform::ReplaceFile(run.output_file.path().c_str(), name.c_str()) != 0) DiscardAndStop(run);
   run.output_file.Keep();
   platform::MarkAsDownloaded(name.c_str());

@@ -32,7 +32,13 @@ for preset in win64 win32 native win64-tool sanitize fuzz web; do
   cmake --build --preset "$preset"
 done
 
-for preset in native sanitize fuzz web; do
+# The native and sanitize tests two at a time, one per core (the wine tests share one wine
+# server); the fuzz runs and the page's tests (one browser) one after another.
+for preset in native sanitize; do
+  echo "=== test: $preset"
+  ctest --preset "$preset" -j2
+done
+for preset in fuzz web; do
   echo "=== test: $preset"
   ctest --preset "$preset"
 done

@@ -134,7 +134,7 @@ TEST(OptionValues, NameTheirOptionAndRefuseWhatIsOutOfRange) {
   for (const auto& [command, message] : cases) {
     const RunResult outcome = RunTool(command, work.path());
     EXPECT_EQ(outcome.exit_code, 2) << command;
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), message) << command;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), "vorrin: " + message) << command;
   }
   EXPECT_FALSE(std::filesystem::exists(work.path() / "o.exe"));
 }
