@@ -332,8 +332,14 @@ TEST(CreateStub, ProgramTooLargeIsRefusedUnread) {
   WriteFileBytes(work.path() / "a.txt", "a");
   { std::ofstream(work.path() / "huge.exe"); }
   fs::resize_file(work.path() / "huge.exe", 3ull << 30);
-  const RunResult outcome = RunShell("ulimit -v 1000000; " + ShellQuote(ToolPath()) + " create out.exe a.txt --stub huge.exe",
-                                     work.path());
+  // The address-space limit shows that it is never read; AddressSanitizer's shadow memory
+  // cannot start under one, so that build checks the refusal alone.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 1000000; ";
+#endif
+  const RunResult outcome = RunShell(limit + ShellQuote(ToolPath()) + " create out.exe a.txt --stub huge.exe", work.path());
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_EQ(outcome.err, "vorrin: huge.exe: larger than an expander program can be (the whole self-extracting file "
                          "stays below 2 GiB)\n");
