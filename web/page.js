@@ -263,6 +263,11 @@ function showProgress(on) {
   }
 }
 
+// "1 file", "2 files": as the tool counts.
+function counted(count, noun) {
+  return `${count} ${noun}${count === 1 ? '' : 's'}`;
+}
+
 function onWalked({ ok, problem }) {
   state.busy = null;
   state.walked = true;
@@ -270,9 +275,9 @@ function onWalked({ ok, problem }) {
   const files = state.members.filter((m) => !m.folder);
   const folders = state.members.length - files.length;
   const bytes = files.reduce((sum, m) => sum + Math.max(m.size, 0), 0);
-  $('totals').textContent = `${files.length} files, ${folders} folders, ${bytesText(bytes)} bytes`;
+  $('totals').textContent = `${counted(files.length, 'file')}, ${counted(folders, 'folder')}, ${bytesText(bytes)} bytes`;
   if (ok) {
-    showVerdict(`OK (${files.length} files, ${folders} folders, ${bytes} bytes)`, 'good');
+    showVerdict(`OK (${counted(files.length, 'file')}, ${counted(folders, 'folder')}, ${counted(bytes, 'byte')})`, 'good');
   } else {
     state.problem = problem;
     showVerdict(problemText(problem, (name) => readName(name, state.codePage).text, state.archive.enciphered), 'bad');
