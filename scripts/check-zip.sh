@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows zip from the win64-tool build and checks it as a user meets it:
-# vorrin.exe byte for byte as built, the README, and the licence text when the tree has one.
+# vorrin.exe byte for byte as built, the README, the notices of the libraries linked into it,
+# and the licence text when the tree has one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/win64-tool
@@ -21,6 +22,12 @@ cmp "$root/$top/README.md" README.md || fail "the README was changed"
 for licence in LICENSE LICENSE.txt LICENSE.md COPYING; do
   if [ -f "$licence" ]; then cmp "$root/$top/$licence" "$licence" || fail "$licence is missing or changed"; fi
 done
-extra=$(cd "$root/$top" && ls | grep -vxE 'vorrin\.exe|README\.md|LICENSE(\.txt|\.md)?|COPYING' || true)
+notices="$root/$top/THIRD-PARTY-NOTICES.txt"
+[ -f "$notices" ] || fail "THIRD-PARTY-NOTICES.txt is missing"
+for library in "CLI11" "JSON for Modern C++" "MinGW-w64 run-time and winpthreads" "GCC run-time libraries"; do
+  grep -q "^==== $library" "$notices" || fail "no notice of $library"
+done
+grep -q "Redistribution and use in source and binary forms" "$notices" || fail "the notices lack a licence text"
+extra=$(cd "$root/$top" && ls | grep -vxE 'vorrin\.exe|README\.md|THIRD-PARTY-NOTICES\.txt|LICENSE(\.txt|\.md)?|COPYING' || true)
 [ -z "$extra" ] || fail "unexpected files: $extra"
 echo "check-zip: package contents OK"

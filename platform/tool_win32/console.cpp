@@ -2,10 +2,9 @@
 // system keeps it, in wide characters, and handed on in UTF-8; output in UTF-8 goes to a
 // console as the console's own Unicode text and to pipes and files as it is, byte for
 // byte: the streams are binary (no CR LF, no end-of-file mark).
+#include "platform/command_line_words.hpp"
 #include "platform/tool_support.hpp"
 #include "platform/tool_win32/windows_text.hpp"
-
-#include <shellapi.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -148,11 +147,8 @@ StandardStreamBuffer* g_error = nullptr;
 
 std::vector<std::string> ToolArguments(int, char**) {
   std::vector<std::string> arguments;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(tool_win32::Utf8Of(wide[i]));
-  LocalFree(wide);
+  for (const std::wstring& word : CommandLineWords<wchar_t>(GetCommandLineW()))
+    arguments.push_back(tool_win32::Utf8Of(word));
   return arguments;
 }
 

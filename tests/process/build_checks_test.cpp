@@ -285,7 +285,12 @@ TEST(BuildChecks, WindowsToolIsOneConsoleProgramOnSystemDllsAlone) {
     EXPECT_TRUE(std::any_of(dlls.begin(), dlls.end(),
                             [](const std::string& dll) { return Lower(dll) == "kernel32.dll"; }))
         << "no import table found";
-    for (const auto& dll : dlls) EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
+    for (const auto& dll : dlls) {
+      EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
+      // Nothing of the window system: loading it would cost every start of a console tool
+      // more than most of its commands take.
+      EXPECT_TRUE(Lower(dll) != "shell32.dll" && Lower(dll) != "user32.dll") << "imports " << dll;
+    }
   }
 }
 
