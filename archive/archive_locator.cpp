@@ -220,12 +220,17 @@ public:
 
   std::optional<ArchiveLocation> Scan() {
     const std::int64_t length = file_.length();
+    // The first chunk is small: a program's length record stands near its start, and a
+    // front end that reads the file in slices then needs only the first of them.
+    constexpr std::int64_t kFirstChunk = 1 << 16;
     constexpr std::int64_t kChunk = 1 << 20;
     constexpr std::int64_t kOverlap = static_cast<std::int64_t>(kLengthRecordSize) - 1;
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(kChunk, length)));
     for (std::int64_t start = 0; start < length;) {
       std::uint32_t got = 0;
-      if (!file_.Seek(start) || !file_.Read(chunk.data(), static_cast<std::uint32_t>(chunk.size()), got) || got == 0)
+      const auto wanted = static_cast<std::uint32_t>(
+          start == 0 ? std::min<std::int64_t>(kFirstChunk, length) : static_cast<std::int64_t>(chunk.size()));
+      if (!file_.Seek(start) || !file_.Read(chunk.data(), wanted, got) || got == 0)
         return std::nullopt;
       const std::int64_t n = got;
       const std::int64_t next = start + n >= length ? length : start + n - kOverlap;
@@ -304,6 +309,12 @@ LocatedArchive LocateArchive(InputReader& file, std::optional<std::int64_t> forc
   }
   if (result.location) file.EndContentAt(result.location->content_end);
   return result;
+}
+
+SignatureState SignatureAfter(InputReader& file, const ArchiveLocation& location) {
+  if (location.content_end >= file.length()) return SignatureState::None;
+  const auto table = FindCertificateTable(file);
+  return table && CertificateTableWellFormed(file, *table) ? SignatureState::WellFormed : SignatureState::Unrecognised;
 }
 
 } // namespace vorrin

@@ -42,6 +42,11 @@ struct LocatedArchive {
 // not be sound for the archive to be taken as found there.
 std::optional<ArchiveLocation> ArchiveAt(InputReader& file, std::int64_t offset, bool vouched);
 
+// What follows the archive (container/certificate_table.hpp): nothing, a signature's
+// certificate table that is well-formed, or other data where a signature stands.
+enum class SignatureState { None, WellFormed, Unrecognised };
+SignatureState SignatureAfter(InputReader& file, const ArchiveLocation& location);
+
 // `forced`: take only this offset. When one is found, the reader's content ends where the
 // archive does.
 LocatedArchive LocateArchive(InputReader& file, std::optional<std::int64_t> forced);

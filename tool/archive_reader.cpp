@@ -255,12 +255,7 @@ private:
 ArchiveReader::ArchiveReader(const std::string& path, std::optional<std::int64_t> offset,
                              const NameEncoding& encoding, const std::string& source)
     : file_(path, source), reader_(file_), program_(KindOfProgram(reader_)), location_(Locate(reader_, path, offset)),
-      encoding_(encoding) {
-  if (location_.content_end < file_.Length()) {
-    const auto table = FindCertificateTable(reader_);
-    signature_ = table && CertificateTableWellFormed(reader_, *table) ? Signature::WellFormed : Signature::Unrecognised;
-  }
-}
+      encoding_(encoding), signature_(SignatureAfter(reader_, location_)) {}
 
 void ArchiveReader::UsePassword(std::string password) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(password.data());

@@ -28,10 +28,7 @@ public:
   const ArchiveLocation& location() const { return location_; }
   const Preamble& preamble() const { return location_.preamble; }
   bool IsProtected() const { return location_.preamble.password.enciphered; }
-  // What follows the archive (container/certificate_table.hpp): nothing, a signature's
-  // certificate table that is well-formed, or other data where a signature stands.
-  enum class Signature { None, WellFormed, Unrecognised };
-  Signature signature() const { return signature_; }
+  SignatureState signature() const { return signature_; }
   std::int64_t file_length() const { return file_.Length(); }
   // The program in front of the archive.
   ProgramKind program_kind() const { return program_; }
@@ -52,8 +49,8 @@ private:
   InputReader reader_;
   ProgramKind program_;
   ArchiveLocation location_;
-  Signature signature_ = Signature::None;
   const NameEncoding& encoding_;
+  SignatureState signature_;
   std::string password_;
 };
 

@@ -90,7 +90,7 @@ public:
                 << ",\n  \"launch\": " << JsonString(Utf8(encoding_, p.launch_name))
                 << ",\n  \"password\": " << (reader_.IsProtected() ? "true" : "false")
                 << ",\n  \"signed\": "
-                << (reader_.signature() == ArchiveReader::Signature::WellFormed ? "true" : "false")
+                << (reader_.signature() == SignatureState::WellFormed ? "true" : "false")
                 << ",\n  \"members\": " << (locked ? "null\n}\n" : "[");
       return;
     }
@@ -101,8 +101,8 @@ public:
     if (!p.launch_name.empty())
       std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name)) << '\n';
     std::cout << "Password: " << (reader_.IsProtected() ? "yes" : "no") << '\n';
-    if (reader_.signature() == ArchiveReader::Signature::WellFormed) std::cout << "Signed:   yes\n";
-    if (reader_.signature() == ArchiveReader::Signature::Unrecognised)
+    if (reader_.signature() == SignatureState::WellFormed) std::cout << "Signed:   yes\n";
+    if (reader_.signature() == SignatureState::Unrecognised)
       std::cout << "Signed:   unrecognised data where the signature stands\n";
     if (locked) return;
     const char* zone = utc_ ? " (UTC)" : "";

@@ -8,12 +8,12 @@ mergeInto(LibraryManager.library, {
     return Module['host'].read(position, buffer, count >>> 0);
   },
   vorrin_host_found: function (offset, blocksStart, contentEnd, storedTotalSize, comment, commentLength,
-                               launch, launchLength, enciphered, program) {
+                               launch, launchLength, enciphered, program, signature) {
     Module['host'].found({
       offset: offset, blocksStart: blocksStart, contentEnd: contentEnd, storedTotalSize: storedTotalSize,
       comment: HEAPU8.slice(comment, comment + (commentLength >>> 0)),
       launch: HEAPU8.slice(launch, launch + (launchLength >>> 0)),
-      enciphered: enciphered !== 0, program: program
+      enciphered: enciphered !== 0, program: program, signature: signature
     });
   },
   vorrin_host_absent: function (absence, recordedSize, program) {

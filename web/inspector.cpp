@@ -24,7 +24,8 @@ std::int32_t vorrin_host_read(double position, std::uint8_t* buffer, std::uint32
 // The archive found, or why there is none.
 void vorrin_host_found(double offset, double blocks_start, double content_end, std::int32_t stored_total_size,
                        const char* comment, std::uint32_t comment_length, const char* launch,
-                       std::uint32_t launch_length, std::int32_t enciphered, std::int32_t program);
+                       std::uint32_t launch_length, std::int32_t enciphered, std::int32_t program,
+                       std::int32_t signature);
 void vorrin_host_absent(std::int32_t absence, std::int32_t recorded_size, std::int32_t program);
 // Each member as it is read, counted from 0 in the archive's order; times as two halves.
 void vorrin_host_member(std::uint32_t index, std::int32_t folder, const char* name, std::uint32_t name_length,
@@ -43,11 +44,17 @@ void vorrin_host_problem(std::int32_t kind, std::int32_t fault, double block, st
 namespace vorrin {
 namespace {
 
-// The file as the browser hands it over, read in slices of 4 MiB: the worker never holds
-// more of it than that, and each read costs the browser a hand-over between processes.
+// The file as the browser hands it over, read in slices (of 1 MiB or 4 MiB, as the worker
+// asks): the worker never holds more of it than that, and each read costs the browser a
+// hand-over between processes. The slices lie on a fixed grid whose first cell is
+// smaller: finding the archive needs only the program's headers and the archive's start,
+// and the browser can read the next cell meanwhile (web/worker.js reads one slice ahead,
+// from where the last one ended).
 class BrowserFile final : public ArchiveInput {
 public:
-  explicit BrowserFile(std::int64_t length) : length_(length) {}
+  BrowserFile(std::int64_t length, std::int64_t slice)
+      : length_(length), slice_size_(std::clamp<std::int64_t>(slice, 1 << 12, 1 << 24)),
+        first_slice_(std::min<std::int64_t>(slice_size_, 1 << 18)) {}
 
   std::int64_t Length() const override { return length_; }
 
@@ -68,13 +75,14 @@ public:
   }
 
 private:
-  static constexpr std::int64_t kSlice = std::int64_t{1} << 22;
-
+  // The cell of the grid that holds `position`.
   bool Fill(std::int64_t position) {
-    const std::int64_t n = std::min(kSlice, length_ - position);
+    const std::int64_t start =
+        position < first_slice_ ? 0 : first_slice_ + (position - first_slice_) / slice_size_ * slice_size_;
+    const std::int64_t n = std::min(start == 0 ? first_slice_ : slice_size_, length_ - start);
     slice_.resize(static_cast<std::size_t>(n));
-    slice_start_ = position;
-    const std::int32_t got = vorrin_host_read(static_cast<double>(position), slice_.data(), static_cast<std::uint32_t>(n));
+    slice_start_ = start;
+    const std::int32_t got = vorrin_host_read(static_cast<double>(start), slice_.data(), static_cast<std::uint32_t>(n));
     if (got < 0) {
       slice_.clear();
       return false;
@@ -84,6 +92,8 @@ private:
   }
 
   std::int64_t length_;
+  std::int64_t slice_size_;
+  std::int64_t first_slice_;
   std::vector<std::uint8_t> slice_;
   std::int64_t slice_start_ = 0;
 };
@@ -173,12 +183,12 @@ using namespace vorrin;
 
 extern "C" {
 
-// Looks for the archive in a file of `length` bytes. 0: found (vorrin_host_found told
-// what), 1: none (vorrin_host_absent told why).
-std::int32_t vorrin_open(double length) {
+// Looks for the archive in a file of `length` bytes, to be read in slices of `slice`
+// bytes. 0: found (vorrin_host_found told what), 1: none (vorrin_host_absent told why).
+std::int32_t vorrin_open(double length, std::uint32_t slice) {
   Session& session = TheSession();
   session = Session{};
-  session.file = std::make_unique<BrowserFile>(static_cast<std::int64_t>(length));
+  session.file = std::make_unique<BrowserFile>(static_cast<std::int64_t>(length), slice);
   session.reader = std::make_unique<InputReader>(*session.file);
   const auto program = static_cast<std::int32_t>(KindOfProgram(*session.reader));
   const LocatedArchive located = LocateArchive(*session.reader, std::nullopt);
@@ -192,7 +202,8 @@ std::int32_t vorrin_open(double length) {
   vorrin_host_found(static_cast<double>(l.offset), static_cast<double>(l.blocks_start),
                     static_cast<double>(l.content_end), p.stored_total_size, p.comment.data(),
                     static_cast<std::uint32_t>(p.comment.size()), p.launch_name.data(),
-                    static_cast<std::uint32_t>(p.launch_name.size()), p.password.enciphered ? 1 : 0, program);
+                    static_cast<std::uint32_t>(p.launch_name.size()), p.password.enciphered ? 1 : 0, program,
+                    static_cast<std::int32_t>(SignatureAfter(*session.reader, l)));
   return 0;
 }
 

@@ -50,11 +50,13 @@ async function send(message) {
 
 // Cancel: the worker is busy in one long call, so it is ended and a new one started; the
 // file is opened again in it, which is quick.
-function cancel() {
+// `reopen`: false when a new file is chosen, which the new worker opens instead.
+function cancel(reopen = true) {
   worker.terminate();
   const was = state.busy;
   state.busy = null;
   startWorker();
+  if (!reopen) return;
   if (state.file) send({ type: 'open', file: state.file });
   if (state.key) send({ type: 'password', candidates: [state.key] });
   if (was === 'walk') showVerdict('Cancelled: the test did not finish, and the list may be incomplete.', 'doubt');
@@ -89,7 +91,7 @@ function onWorkerMessage(m) {
 // --- Choosing a file.
 function choose(file) {
   if (!file) return;
-  if (state.busy) cancel();
+  if (state.busy) cancel(false);
   Object.assign(state, { file, archive: null, absence: null, key: null, members: [], walked: false, problem: null });
   $('summary').hidden = false;
   $('members').hidden = true;
@@ -102,7 +104,8 @@ function choose(file) {
   $('file-name').textContent = shown(file.name);
   showVerdict('Reading…', '');
   started = performance.now();
-  send({ type: 'open', file });
+  // The worker goes on to list and test at once when no password is asked (onFound).
+  send({ type: 'open', file, walk: true });
 }
 let started = 0;
 
@@ -130,7 +133,7 @@ function onFound(archive) {
     $('password').focus();
     return;
   }
-  walk();
+  showWalk(); // the worker has begun it
 }
 
 function showPreamble() {
@@ -141,9 +144,11 @@ function showPreamble() {
   $('launch-name').textContent = launch;
   fact('What it is', 'A self-extracting file of this system');
   fact('Program', programText(a.program));
-  const signed = a.contentEnd < state.file.size;
-  fact('Signature', signed ? 'Yes, after the archive. This page does not check it: it is not verified.'
-                           : 'None');
+  // As archive/archive_locator.hpp's SignatureState: none, well-formed, or other data.
+  fact('Signature', ['None',
+                     'Yes, after the archive. This page does not check it: it is not verified.',
+                     'Unrecognised data where the signature stands: not a signature this page can read.'
+                    ][a.signature] ?? 'None');
   fact('Archive', `starts at byte ${bytesText(a.offset)} of ${bytesText(state.file.size)}`);
   fact('Password', a.enciphered ? 'Yes' : 'No');
   fact('Runs after extracting', launch || 'Nothing');
@@ -181,6 +186,11 @@ function onPassword(accepted) {
 
 // --- Listing and testing: one pass over the whole archive.
 function walk() {
+  showWalk();
+  send({ type: 'walk' });
+}
+
+function showWalk() {
   state.members = [];
   state.problem = null;
   state.walked = false;
@@ -190,7 +200,6 @@ function walk() {
   showVerdict('Testing every block and member…', '');
   showProgress(true);
   updateButtons();
-  send({ type: 'walk' });
 }
 
 function addMember(m) {

@@ -6,11 +6,11 @@
 //
 // Reading: the module asks for a slice of the file at a time and waits for it. Where the
 // browser can suspend a WebAssembly call while a promise settles (WebAssembly.Suspending),
-// the module waits suspended while the browser reads the slice (Blob.arrayBuffer()), and
-// the worker's event loop runs meanwhile, so the browser frees the buffers of the slices
-// read as it goes. Elsewhere (and when the page asks for it, web/page.js) the slice is read
-// at once (FileReaderSync), in a new buffer each time, which the browser frees only when
-// it next collects garbage, which it puts off while the module runs.
+// the module waits suspended while a worker of this one's reads the slice
+// (Blob.arrayBuffer()), one ahead of the module, and the event loop runs meanwhile.
+// Elsewhere (and when the page asks for it, web/page.js) the slice is read at once
+// (FileReaderSync), in a new buffer each time, which the browser frees only when it next
+// collects garbage, which it puts off while the module runs.
 import { Zip, ZipPassThrough } from 'fflate';
 
 /* global createInspector, kInspectorModule, kWarmUpFile */
@@ -31,17 +31,80 @@ let reading = null;
 const quiet = { found() {}, absent() {}, member() {}, data() {}, endFile() {}, progress() {}, problem() {} };
 let handlers = quiet;
 
+// The file's slices are read in a worker of their own. Read here, a slice would arrive
+// only as this worker's event loop turns, which it does not while the module decodes:
+// the reading could not go on beside the decoding. There, it does: the slice after the one
+// the module works on is read meanwhile and handed over without a copy.
+function readerMain() {
+  self.onmessage = async ({ data: { id, file, position, count, done } }) => {
+    if (done) return;
+    let bytes = null;
+    try {
+      bytes = new Uint8Array(await file.slice(position, position + count).arrayBuffer());
+    } catch {
+      bytes = null;
+    }
+    self.postMessage({ id, bytes }, bytes ? [bytes.buffer] : []);
+  };
+}
+
+let reader = null; // the reading worker; false where none could be made
+const replies = new Map();
+let nextRequest = 0;
+
+// A promise of the slice's bytes, or of null when the browser could not read them.
+function sliceOf(position, count) {
+  if (reader === null) {
+    try {
+      const url = URL.createObjectURL(new Blob([`(${readerMain})()`], { type: 'text/javascript' }));
+      reader = new Worker(url);
+      reader.onmessage = ({ data }) => {
+        replies.get(data.id)(data.bytes);
+        replies.delete(data.id);
+      };
+    } catch {
+      reader = false;
+    }
+  }
+  if (!reader) return file.slice(position, position + count).arrayBuffer().then((b) => new Uint8Array(b), () => null);
+  const id = nextRequest++;
+  reader.postMessage({ id, file, position, count });
+  return new Promise((resolve) => replies.set(id, resolve));
+}
+
+// The module reads the file in slices of this many bytes (web/inspector.cpp). Small ones
+// keep the decoding's wait for the first short where another worker reads ahead; read at
+// once, each leaves a buffer until the browser next collects garbage, and larger ones
+// leave fewer.
+function sliceSize() { return suspends ? 1 << 20 : 4 << 20; }
+
 // Up to `count` bytes of the file from `position` into the module's memory at `at`: the
-// count read, -1 when the browser could not read them.
+// count read, -1 when the browser could not read them. The module reads on from where it
+// stopped: the next slice is asked for at once.
+let ahead = null; // { file, position, count, bytes: a promise of the slice's bytes, or of null }
+
 async function streamSlice(position, at, count) {
-  let bytes;
-  try {
-    bytes = new Uint8Array(await file.slice(position, position + count).arrayBuffer());
-  } catch {
-    return -1;
+  const coming = ahead && ahead.file === file && ahead.position === position && ahead.count >= count
+    ? ahead.bytes : sliceOf(position, count);
+  ahead = null;
+  let bytes = await coming;
+  if (!bytes) return -1;
+  if (bytes.length > count) bytes = bytes.subarray(0, count);
+  const next = position + bytes.length;
+  if (bytes.length === count && next < file.size) {
+    ahead = { file, position: next, count: sliceSize(), bytes: sliceOf(next, sliceSize()) };
   }
   module.HEAPU8.set(bytes, at);
-  return bytes.length;
+  const got = bytes.length;
+  release(bytes.buffer);
+  return got;
+}
+
+// A slice's buffer, copied into the module's memory, goes back to the reading worker,
+// whose garbage collector, with nothing else to do, frees it: left here, the buffers of
+// the slices read pile up while the module runs.
+function release(buffer) {
+  if (reader) reader.postMessage({ done: buffer }, [buffer]);
 }
 
 let syncReader = null;
@@ -233,7 +296,7 @@ async function warmUp() {
   const bytes = Uint8Array.from(atob(kWarmUpFile), (c) => c.charCodeAt(0));
   file = new Blob([bytes]);
   for (let i = 0; i < kWarmUpRounds; ++i) {
-    await reading.open(file.size);
+    await reading.open(file.size, sliceSize());
     await reading.walk(0, 0, 0xFFFFFFFF);
   }
   file = null;
@@ -254,12 +317,17 @@ async function handle(message) {
       await warmUp();
       post({ type: 'ready' });
       break;
-    case 'open':
+    case 'open': {
       file = message.file;
-      handlers = opening;
-      await reading.open(file.size);
+      let found = null;
+      handlers = { ...opening, found(archive) { found = archive; opening.found(archive); } };
+      await reading.open(file.size, sliceSize());
       handlers = quiet;
+      // Asked to go on to the walk, as the page would next: it begins here, without the
+      // page's round trip, when no password stands in its way.
+      if (message.walk && found && !found.enciphered) await walk();
       break;
+    }
     case 'password': {
       let accepted = -1;
       for (const [i, bytes] of message.candidates.entries()) {

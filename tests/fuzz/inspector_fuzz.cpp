@@ -12,7 +12,7 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" {
-std::int32_t vorrin_open(double length);
+std::int32_t vorrin_open(double length, std::uint32_t slice);
 std::int32_t vorrin_use_password(const std::uint8_t* password, std::uint32_t length);
 std::int32_t vorrin_walk(const std::uint8_t* chosen, std::uint32_t chosen_count, std::uint32_t last_wanted);
 std::int32_t vorrin_name_fault(const char* name, std::uint32_t length);
@@ -45,9 +45,12 @@ std::int32_t vorrin_host_read(double position, std::uint8_t* buffer, std::uint32
 }
 
 void vorrin_host_found(double offset, double blocks_start, double content_end, std::int32_t, const char*,
-                       std::uint32_t, const char*, std::uint32_t, std::int32_t enciphered, std::int32_t) {
+                       std::uint32_t, const char*, std::uint32_t, std::int32_t enciphered, std::int32_t,
+                       std::int32_t signature) {
   FUZZ_CHECK(offset >= 0 && offset < blocks_start && blocks_start < content_end);
   FUZZ_CHECK(content_end <= static_cast<double>(host.file.size()));
+  FUZZ_CHECK(signature >= 0 && signature <= 2);
+  FUZZ_CHECK((signature == 0) == (content_end == static_cast<double>(host.file.size())));
   host.enciphered = enciphered != 0;
   ++host.found;
 }
@@ -96,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vorrin::fuzz;
   host = Host{};
   host.file = std::span(data, size);
-  const std::int32_t opened = vorrin_open(static_cast<double>(size));
+  // Slices of 4 KiB: the fuzzer's small inputs still cross from one slice to the next.
+  const std::int32_t opened = vorrin_open(static_cast<double>(size), 4096);
   FUZZ_CHECK(opened == 0 ? host.found == 1 && host.absent == 0 : opened == 1 && host.found == 0 && host.absent == 1);
   if (opened != 0) return 0;
   if (host.enciphered &&

@@ -3,7 +3,7 @@
 // `vorrin test`, and what it saves must equal what `vorrin extract` writes. Hostile names
 // must stay text, and nothing may leave the page. One browser serves every test.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readFileSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, statSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -240,6 +240,18 @@ describe('signed files', () => {
     await assertVerdictMatches(view, signed);
     assertNothingLeft(view);
     await view.close();
+
+    // Other bytes where the header says the signature stands (a certificate of an unknown
+    // type) are no signature: the page says so, as the tool does.
+    const forged = join(work, 'forged.exe');
+    const bytes = readFileSync(signed);
+    const table = Math.ceil(statSync(file).size / 8) * 8;
+    bytes.writeUInt16LE(9, table + 6);
+    writeFileSync(forged, bytes);
+    const forgedView = await browser.open(forged);
+    assert.match((await forgedView.facts()).Signature, /^Unrecognised data where the signature stands/);
+    assert.equal((await assertListingMatches(forgedView, forged)).signed, false);
+    await forgedView.close();
   });
 });
 
