@@ -78,8 +78,12 @@ int InputFile::Open(const char* path) {
   const std::wstring wide = tool_win32::WidePath(path);
   if (wide.empty()) return ENOENT;
   // Others may read it and even remove it meanwhile, as on Linux.
+  // A folder opens only with backup semantics; opened so, its read fails, as on Linux.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                    nullptr, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN,
+                                    nullptr);
   if (handle == INVALID_HANDLE_VALUE) return tool_win32::LastErrno();
   descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor_ < 0) {
@@ -97,8 +101,13 @@ int InputFile::Read(void* into, std::size_t count, std::size_t& got) {
     const DWORD asked = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD read = 0;
     if (!ReadFile(handle, static_cast<char*>(into) + got, asked, &read, nullptr)) {
-      if (GetLastError() == ERROR_HANDLE_EOF || GetLastError() == ERROR_BROKEN_PIPE) break;
-      return tool_win32::LastErrno();
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      BY_HANDLE_FILE_INFORMATION information;
+      if (GetFileInformationByHandle(handle, &information) &&
+          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return EISDIR;
+      return tool_win32::ErrnoOf(error);
     }
     if (read == 0) break;
     got += read;
