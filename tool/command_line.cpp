@@ -19,24 +19,15 @@
 
 namespace vorrin {
 
-namespace {
-
-// The options that take the next argument as their value, which may look like "-1".
-bool TakesValue(std::string_view option) {
-  static constexpr std::string_view kTaking[] = {"-j",     "--jobs",          "--offset", "--level",
-                                                 "--stub", "--comment",       "--comment-file",
-                                                 "--launch", "--password-file", "--exclude",
-                                                 "--name-encoding", "-C",     "-d", "--folder", "--directory"};
-  return std::find(std::begin(kTaking), std::end(kTaking), option) != std::end(kTaking);
-}
-
-} // namespace
-
-std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args) {
+std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args,
+                                           const std::vector<std::string>& taking_values) {
+  const auto takes_value = [&taking_values](const std::string& option) {
+    return std::find(taking_values.begin(), taking_values.end(), option) != taking_values.end();
+  };
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string& arg = args[i];
     if (arg == "--") break;
-    if (TakesValue(args[i - 1])) continue;
+    if (takes_value(args[i - 1])) continue;
     if (arg == "-9e") {
       arg = "--level=9";
       args.insert(args.begin() + static_cast<std::ptrdiff_t>(++i), "--extreme");
@@ -418,8 +409,6 @@ int RunParsed(std::vector<std::string> args) {
       return kExitOk;
     }
   if (const auto mistake = CheckCommand(args)) return *mistake;
-  args = RewriteLevelFlags(std::move(args));
-  for (std::size_t i = 1; i < args.size(); ++i) args[i] = MarkAsTyped(std::move(args[i]));
   CLI::App app{"", "vorrin"};
   app.formatter(std::make_shared<HelpFormatter>(Helps()));
   app.require_subcommand(1);
@@ -483,6 +472,17 @@ int RunParsed(std::vector<std::string> args) {
       if (command->parsed()) return command;
     return nullptr;
   };
+  // Every command's options that take a value, from the parser itself: "-1" after one of
+  // them is that value, not a level.
+  std::vector<std::string> taking_values;
+  for (const CLI::App* command : {&app, create_cmd, list_cmd, test_cmd, extract_cmd})
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_positional() || option->get_items_expected_max() == 0) continue;
+      for (const std::string& name : option->get_snames()) taking_values.push_back("-" + name);
+      for (const std::string& name : option->get_lnames()) taking_values.push_back("--" + name);
+    }
+  args = RewriteLevelFlags(std::move(args), taking_values);
+  for (std::size_t i = 1; i < args.size(); ++i) args[i] = MarkAsTyped(std::move(args[i]));
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {

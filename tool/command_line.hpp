@@ -6,9 +6,10 @@
 
 namespace vorrin {
 
-// -0 .. -9 become --level=N, except as the value of an option (-j -1); everything after "--"
-// stays as it is.
-std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args);
+// -0 .. -9 become --level=N, except as the value of one of the options `taking_values`
+// (-j -1); everything after "--" stays as it is.
+std::vector<std::string> RewriteLevelFlags(std::vector<std::string> args,
+                                           const std::vector<std::string>& taking_values);
 
 // Parses and runs; the process's exit code.
 int RunCommandLine(int argc, const char* const* argv);

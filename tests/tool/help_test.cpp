@@ -126,6 +126,7 @@ TEST(OptionValues, NameTheirOptionAndRefuseWhatIsOutOfRange) {
       {"create o.exe a.txt --stub native -j -1", "--jobs: Value -1 not in range 1 to 256\n"},
       {"create o.exe a.txt --stub native -j 0", "--jobs: Value 0 not in range 1 to 256\n"},
       {"create o.exe a.txt --stub native --level 10", "--level: Value 10 not in range 0 to 9\n"},
+      {"create o.exe a.txt --stub native --level -1", "--level: Value -1 not in range 0 to 9\n"},
       {"list arc.exe --offset -1", "--offset: '-1" + position},
       {"list arc.exe --offset 99999999999999999999", "--offset: '99999999999999999999" + position},
       {"test arc.exe --offset 2147483648", "--offset: '2147483648" + position},

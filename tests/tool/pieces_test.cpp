@@ -24,13 +24,14 @@ TEST(RelativeComponents, DropRootAndLeadingDotsAsArchiversDo) {
 }
 
 TEST(RewriteLevelFlags, DigitsBecomeLevelsBeforeTheSeparatorOnly) {
+  const std::vector<std::string> taking = {"--offset", "-j", "--comment"};
   const std::vector<std::string> in = {"vorrin", "create", "-9", "out", "-0", "--", "-5"};
   const std::vector<std::string> out = {"vorrin", "create", "--level=9", "out", "--level=0", "--", "-5"};
-  EXPECT_EQ(RewriteLevelFlags(in), out);
+  EXPECT_EQ(RewriteLevelFlags(in, taking), out);
   const std::vector<std::string> values = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "-4"};
   const std::vector<std::string> kept = {"vorrin", "list", "--offset", "-1", "-j", "-2", "--comment", "-3", "--level=4"};
-  EXPECT_EQ(RewriteLevelFlags(values), kept);
-  EXPECT_EQ(RewriteLevelFlags({"vorrin", "create", "o", "-9e", "i", "--", "-9e"}),
+  EXPECT_EQ(RewriteLevelFlags(values, taking), kept);
+  EXPECT_EQ(RewriteLevelFlags({"vorrin", "create", "o", "-9e", "i", "--", "-9e"}, taking),
             (std::vector<std::string>{"vorrin", "create", "o", "--level=9", "--extreme", "i", "--", "-9e"}));
 }
 
