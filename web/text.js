@@ -203,6 +203,9 @@ export function nameFaultText(fault) {
           'has two folder separators in a row', 'ends with a folder separator'][fault] || '';
 }
 
+// A whole number with its digits in groups of three, as the tool writes counts: 1,234,567.
+// (The browser's own formatting loads its locale data on first use, which held up the
+// first file's verdict by some 70 ms.)
 export function bytesText(n) {
-  return Number(n).toLocaleString('en-US');
+  return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 }
