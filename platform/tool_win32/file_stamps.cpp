@@ -78,12 +78,19 @@ int InputFile::Open(const char* path) {
   const std::wstring wide = tool_win32::WidePath(path);
   if (wide.empty()) return ENOENT;
   // Others may read it and even remove it meanwhile, as on Linux.
+  const auto open = [&wide](DWORD flags) {
+    return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+  };
+  HANDLE handle = open(FILE_FLAG_SEQUENTIAL_SCAN);
   // A folder opens only with backup semantics; opened so, its read fails, as on Linux.
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN,
-                                    nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      handle = open(FILE_FLAG_BACKUP_SEMANTICS);
+    else
+      SetLastError(ERROR_ACCESS_DENIED);
+  }
   if (handle == INVALID_HANDLE_VALUE) return tool_win32::LastErrno();
   descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor_ < 0) {
