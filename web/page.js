@@ -167,6 +167,8 @@ function onPasswordSubmit(event) {
   event.preventDefault();
   const text = $('password').value;
   if (!text) return;
+  // Cleared at once, so that a second wrong password is told anew, not left as it was.
+  $('password-message').textContent = '';
   state.candidates = passwordCandidates(text, state.codePage);
   send({ type: 'password', candidates: state.candidates });
 }

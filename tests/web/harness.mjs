@@ -3,8 +3,9 @@
 //   VORRIN_TOOL   the archive tool (default build/native/vorrin)
 //   VORRIN_PAGE   the page (default build/web/vorrin-inspect.html)
 //   CHROMIUM      the browser (default /usr/bin/chromium)
+//   VORRIN_KEEP_SCRATCH   keep the temporary folders made (for a look after a failure)
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, statSync, existsSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, statSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -19,7 +20,18 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const require = createRequire(join(source, 'web', 'package.json'));
 const puppeteer = (await import(pathToFileURL(require.resolve('puppeteer-core')).href)).default;
 
-export function scratch(name) { return mkdtempSync(join(tmpdir(), `vorrin-web-${name}-`)); }
+// A folder of its own under the system's temporary one, removed as the process ends
+// (the downloads of a bench run alone hold gigabytes), unless VORRIN_KEEP_SCRATCH is set.
+const scratchFolders = [];
+process.on('exit', () => {
+  if (process.env.VORRIN_KEEP_SCRATCH) return;
+  for (const folder of scratchFolders) rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+});
+export function scratch(name) {
+  const folder = mkdtempSync(join(tmpdir(), `vorrin-web-${name}-`));
+  scratchFolders.push(folder);
+  return folder;
+}
 
 // The tool's exit code, standard output and standard error.
 export function run(args, options = {}) {
