@@ -396,7 +396,9 @@ TEST_P(UnsafeNameTest, ExtractRefusesIt) {
   fs::remove_all(dir.path() / "out");
   fs::create_directory(dir.path() / "out");
   WriteFileBytes(dir.path() / "out" / "kept.txt", "kept");
-  EXPECT_EQ(Tool("extract in.exe -C out").err, outcome.err);
+  const RunResult checked_first = Tool("extract in.exe -C out");
+  EXPECT_EQ(checked_first.exit_code, 2);
+  EXPECT_EQ(checked_first.err, outcome.err);
   EXPECT_EQ(FilesUnder(dir.path() / "out"), (std::map<std::string, std::string>{{"kept.txt", "kept"}}));
 }
 
