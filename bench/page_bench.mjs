@@ -106,4 +106,3 @@ const saved = await peakOf('save');
 console.log(`renderer peak memory (VmHWM): empty page ${empty.toFixed(0)} MB; listed and tested ${listed.toFixed(0)} MB ` +
             `(+${(listed - empty).toFixed(0)}); saved whole as .zip ${saved.toFixed(0)} MB (+${(saved - empty).toFixed(0)}) ` +
             '(goal: at most +300 MB)');
-rmSync(work, { recursive: true, force: true });

@@ -98,6 +98,5 @@ int main(int argc, char** argv) {
   }
   if (runner) UseProcessTestSetup({*runner, expander});
 
-  ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment);
   return RUN_ALL_TESTS();
 }

@@ -173,11 +173,8 @@ std::string WinePrefix::Environment() {
   return EnvironmentFor(folder_);
 }
 
-void WinePrefix::ShutDown() {
-  if (!own_folder_) return;
-  StopSession(own_folder_->path());
-  own_folder_.reset();
-  folder_.clear();
+WinePrefix::~WinePrefix() {
+  if (own_folder_) StopSession(own_folder_->path());
 }
 
 } // namespace vorrin::test

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_dir.hpp"
 
 namespace vorrin::test {
@@ -103,8 +101,11 @@ public:
   // prefix (its drive links are removed, never followed). The log stays in the folder.
   static void StopSession(const std::filesystem::path& folder);
 
-  // Stops the session this program started itself; nothing for one given from outside.
-  void ShutDown();
+  // Stops the session this program started itself, as the program ends, whichever of its
+  // tests ran; nothing for one given from outside.
+  ~WinePrefix();
+  WinePrefix(const WinePrefix&) = delete;
+  WinePrefix& operator=(const WinePrefix&) = delete;
 
 private:
   WinePrefix() = default;
@@ -113,12 +114,6 @@ private:
 
   std::filesystem::path folder_;
   std::unique_ptr<TempDir> own_folder_; // a session started by this program
-};
-
-// Registered by a test program so that a session it started is stopped when its run ends.
-class WinePrefixEnvironment : public ::testing::Environment {
-public:
-  void TearDown() override { WinePrefix::Shared().ShutDown(); }
 };
 
 } // namespace vorrin::test

@@ -104,8 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowsRoundTrip, Win64ExpanderGivesBackTheSameTree) {
   const fs::path stub = fs::path(ToolPath()).parent_path() / ".." / "win64" / "expander.exe";
   if (!fs::exists(kWineLoader) || !fs::exists(stub)) GTEST_SKIP() << "needs wine64 and the win64 preset's build";
-  static auto* const environment = ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment);
-  (void)environment;
   TempDir work;
   MakeTree(work.path() / "tree");
   const RunResult made = RunTool("create out.exe tree --stub win64 -q", work.path());
