@@ -22,6 +22,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exec </dev/null
 
+# Whichever stage fails, no wine process of the tests outlives this command: those of the
+# session ctest starts in each build of this tree, and of any that a test program started
+# itself in the temporary folder (one that ended without stopping it).
+stop_test_wine() {
+  local process sessions
+  sessions="^WINEPREFIX=($PWD/build/[^/]+/tests/wine-session|${TMPDIR:-/tmp}/vorrin-wine-[0-9]+-[0-9]+)/prefix\$"
+  for process in /proc/[0-9]*; do
+    if tr '\0' '\n' 2>/dev/null <"$process/environ" | grep -qE "$sessions"; then
+      kill -9 "${process#/proc/}" 2>/dev/null || true
+    fi
+  done
+}
+trap stop_test_wine EXIT
+
 bash scripts/install-deps.sh
 bash scripts/web-deps.sh
 

@@ -42,12 +42,24 @@ bool InSet(std::string_view pattern, std::size_t p, char c, std::size_t& end) {
 
 } // namespace
 
+namespace {
+thread_local std::uint64_t glob_steps = 0;
+} // namespace
+
+std::uint64_t GlobStepsOnThisThread() { return glob_steps; }
+
 bool GlobMatches(std::string_view pattern, std::string_view text) {
   // One point to go back to, the last star met: a later star only ever needs the text
   // after an earlier one's match, so the time stays within the product of the lengths.
   std::size_t p = 0, t = 0;
   std::size_t star = std::string_view::npos, star_text = 0;
+  std::uint64_t steps = 0; // counted here, and added once on the way out
+  struct AddSteps {
+    std::uint64_t& steps;
+    ~AddSteps() { glob_steps += steps; }
+  } add_steps{steps};
   while (t < text.size()) {
+    ++steps;
     if (p < pattern.size()) {
       const char c = pattern[p];
       if (c == '*') {

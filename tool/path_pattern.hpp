@@ -5,6 +5,7 @@
 // a path alike. A pattern that matches a folder matches everything inside it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@ namespace vorrin {
 
 // Whether `pattern` matches all of `text`.
 bool GlobMatches(std::string_view pattern, std::string_view text);
+
+// The characters of text that GlobMatches has compared on this thread so far, counting
+// each step back to a star's match anew: the work that patterns cost, which the tests hold
+// to about one match of each path, whatever the machine's speed.
+std::uint64_t GlobStepsOnThisThread();
 
 // Anchored at the start: the pattern matches the whole path or one of its leading folders.
 // "docs" matches "docs" and "docs/a.txt", not "old/docs".

@@ -155,6 +155,13 @@ void WinePrefix::StopSession(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder / "prefix")) return;
   const std::string server = EnvironmentFor(folder) + kWineServer;
   std::system((server + " -k </dev/null >/dev/null 2>&1; " + server + " -w </dev/null >/dev/null 2>&1").c_str());
+  // A process the server no longer knows of (one still starting, or one in the emulator
+  // that outlived it) ends here, found by the prefix in its environment.
+  std::system(("prefix=" + ShellQuote("WINEPREFIX=" + (folder / "prefix").string()) +
+               "; for process in /proc/[0-9]*; do"
+               " if tr '\\0' '\\n' 2>/dev/null <\"$process/environ\" | grep -qxF \"$prefix\"; then"
+               " kill -9 \"${process#/proc/}\" 2>/dev/null; fi; done")
+                  .c_str());
   std::error_code ignored;
   std::filesystem::remove_all(folder / "prefix", ignored); // its links to drives are removed, never followed
 }

@@ -2,7 +2,7 @@
 // and how each fault is reported, with its exit code and nothing left behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -187,10 +187,10 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
 
 INSTANTIATE_TEST_SUITE_P(LengthRecord, FindingTest, ::testing::Bool());
 
-// Finding the archive in a crafted file costs about one pass over it, however many of its
-// offsets look like an archive's start: each file here is answered within a limit that is
-// generous (the cost itself is measured in the benchmark), where the finding once took
-// weeks, minutes and gigabytes.
+// Finding the archive in a crafted file costs a few passes over it at most, however many of
+// its offsets look like an archive's start, where the finding once took weeks, minutes and
+// gigabytes: the bytes the tool reads are counted (the time is the benchmark's), beside
+// what it reads to answer a file of a few bytes.
 TEST_F(ReadingTest, CraftedFilesAreAnsweredInAboutOnePass) {
   // A Windows program's header whose certificate table is named as (offset, size).
   const auto with_table = [](std::string file, std::uint32_t offset, std::uint32_t size) {
@@ -232,14 +232,17 @@ TEST_F(ReadingTest, CraftedFilesAreAnsweredInAboutOnePass) {
          return file;
        }},
   };
+  WriteFileBytes(dir.path() / "small", "MZ, and no more");
+  const CountedRun small = RunToolCountingReads("list small", dir.path());
+  ASSERT_EQ(small.result.exit_code, 1) << small.result.err;
   for (const auto& [label, make] : crafted) {
-    WriteFileBytes(dir.path() / "crafted", make());
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult listed = Tool("list crafted");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(listed.exit_code, 1) << label;
-    EXPECT_NE(listed.err.find("no archive found"), std::string::npos) << label << ": " << listed.err;
-    EXPECT_LT(seconds, 30.0) << label;
+    const std::string file = make();
+    WriteFileBytes(dir.path() / "crafted", file);
+    const CountedRun listed = RunToolCountingReads("list crafted", dir.path());
+    EXPECT_EQ(listed.result.exit_code, 1) << label;
+    EXPECT_NE(listed.result.err.find("no archive found"), std::string::npos) << label << ": " << listed.result.err;
+    const std::uint64_t crafted_reads = listed.bytes_read - std::min(listed.bytes_read, small.bytes_read);
+    EXPECT_LE(crafted_reads, 4 * file.size()) << label << ": " << crafted_reads << " bytes read";
   }
 }
 

@@ -2,7 +2,6 @@
 // list, test and extract take after the file, and the output file never packed into itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/tool_run.hpp"
+#include "tool/input_tree.hpp"
 #include "tool/path_pattern.hpp"
 
 namespace fs = std::filesystem;
@@ -185,9 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedArgument{"Comma", "'a,b'", {"a,b"}}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
-// A pattern costs about one match of each path, whatever the depth: on a tree 1,000
-// folders deep, --exclude and member patterns are answered within a generous limit (the
-// cost itself is measured in the benchmark), where they once took minutes.
+// A pattern costs about one match of each path, whatever the depth. On a tree 1,000
+// folders deep, where matching once took minutes: the tool answers --exclude and member
+// patterns, and the walk and the member selection compare, per path and pattern, about a
+// path's length of characters, never that again for each folder on the path. The work is
+// counted, not timed, so that it holds on any machine; the time is the benchmark's.
 TEST(Selection, DeepTreesCostAboutTheWalk) {
   TempDir work;
   fs::create_directory(work.path() / "tree");
@@ -196,17 +198,36 @@ TEST(Selection, DeepTreesCostAboutTheWalk) {
                      work.path() / "tree")
                 .exit_code,
             0);
-  const auto start = std::chrono::steady_clock::now();
   const RunResult made = RunTool("create deep.exe tree --stub native -q --exclude '*.o' --exclude 'x*/d'", work.path());
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const RunResult listed = RunTool("list deep.exe --json 'tree/*/keep.txt' 'd/*.c'", work.path());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(listed.exit_code, 2) << "d/*.c matches nothing";
   EXPECT_EQ(listed.err, "vorrin: deep.exe: no member matches d/*.c\n");
   const Names names = MembersOf(listed.out.substr(0, listed.out.rfind(']') + 1) + "}");
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].substr(names[0].size() - 9), "\\keep.txt");
-  EXPECT_LT(seconds, 30.0);
+
+  // The same walk and selection in this process, their comparisons counted.
+  const std::uint64_t before = GlobStepsOnThisThread();
+  const std::vector<InputEntry> entries =
+      CollectInputs({"tree"}, InputFilter{{"*.o", "x*/d"}, {}}, [](const std::string&) {}, work.path());
+  MemberPatterns patterns({"tree/*/keep.txt", "d/*.c"});
+  std::uint64_t characters = 0; // of every path walked, the one left out included
+  std::size_t selected = 0;
+  for (const InputEntry& entry : entries) {
+    std::string name;
+    for (const std::string& component : entry.components) name += (name.empty() ? "" : "\\") + component;
+    characters += name.size();
+    if (patterns.Selects(name)) ++selected;
+  }
+  characters += characters / entries.size(); // drop.o
+  const std::uint64_t steps = GlobStepsOnThisThread() - before;
+  EXPECT_EQ(entries.size(), 1002u); // tree, its 1,000 folders and keep.txt
+  EXPECT_EQ(selected, 1u);
+  // Four patterns, each tried in a few forms (path_pattern.cpp): a bound that grows with
+  // the characters of the paths. Matching every folder of each path anew would cost some
+  // 500 times as much here.
+  EXPECT_LE(steps, 20 * characters) << steps << " characters compared for " << characters << " in the paths";
 }
 
 // Matching itself, where the table above does not reach: sets, stars that must back up,

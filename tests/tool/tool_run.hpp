@@ -4,9 +4,13 @@
 // then run it, in the one wine session of the test run).
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/files.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include "tests/support/process_runner.hpp"
 
@@ -40,6 +44,25 @@ inline std::string Shown(std::string path) {
 // standard input at its end.
 inline RunResult RunTool(const std::string& arguments, const std::filesystem::path& folder) {
   return RunShell(ToolCommand() + " " + arguments, folder);
+}
+
+// RunTool, and the bytes the tool read (with whatever it started: wine, under wine), as
+// the kernel counts them (rchar: every read call, files and pipes alike). The shell that
+// waited for the tool reads its own count, in which the tool's is gathered as it ends.
+struct CountedRun {
+  RunResult result;
+  std::uint64_t bytes_read = 0;
+};
+inline CountedRun RunToolCountingReads(const std::string& arguments, const std::filesystem::path& folder) {
+  TempDir counts("vorrin-reads");
+  const std::filesystem::path count = counts.path() / "rchar";
+  CountedRun run;
+  run.result = RunShell(ToolCommand() + " " + arguments +
+                            "\ncode=$?; while read -r key value; do [ \"$key\" = rchar: ] && echo \"$value\" >" +
+                            ShellQuote(count) + "; done </proc/self/io; exit $code",
+                        folder);
+  run.bytes_read = std::stoull(ReadFileBytes(count));
+  return run;
 }
 
 } // namespace vorrin::test
