@@ -17,7 +17,7 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/vorrin ./usr/share/man/man1/vorrin.1 ./usr/share/bash-completion/completions/vorrin \
             ./usr/share/vorrin/expander ./usr/share/vorrin/expander-win32.exe ./usr/share/vorrin/expander-win64.exe \
-            ./usr/share/vorrin/vorrin-inspect.html; do
+            ./usr/share/vorrin/vorrin-inspect.html ./usr/share/doc/vorrin/copyright; do
   grep -qxF "$path" <<<"$listing" || fail "$path is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libstdc++ || fail "the package names no dependencies"
@@ -29,6 +29,11 @@ cmp "$root/usr/share/vorrin/expander" "$build/expander" || fail "the native expa
 cmp "$root/usr/share/vorrin/expander-win32.exe" build/win32/expander.exe || fail "the win32 expander was changed"
 cmp "$root/usr/share/vorrin/expander-win64.exe" build/win64/expander.exe || fail "the win64 expander was changed"
 cmp "$root/usr/share/vorrin/vorrin-inspect.html" build/web/vorrin-inspect.html || fail "the page was changed"
+copyright="$root/usr/share/doc/vorrin/copyright"
+grep -qF "$(sed -n 3p LICENSE)" "$copyright" || fail "the copyright file lacks the licence"
+for library in CLI11 "JSON for Modern C++"; do
+  grep -q "^==== $library" "$copyright" || fail "the copyright file has no notice of $library"
+done
 man -l "$root/usr/share/man/man1/vorrin.1" >/dev/null 2>&1 || ! command -v man >/dev/null || fail "man cannot read the page"
 bash -n "$root/usr/share/bash-completion/completions/vorrin" || fail "the completion is not valid bash"
 
