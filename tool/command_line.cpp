@@ -193,7 +193,7 @@ const std::vector<CommandHelp>& Helps() {
                            "Code page of names and comment in the archive, by name or Windows number "
                            "(windows-1252 or 1252, UTF-8 or 65001, cp932 or 932); by default UTF-8 with a "
                            "Linux (ELF) expander, else windows-1252"};
-    const HelpRow offset{"--offset N", "Where the archive starts in FILE (found by itself otherwise)"};
+    const HelpRow offset{"--offset N", "Where the archive starts in FILE (otherwise where the program in front ends)"};
     const HelpRow password_file{"--password-file FILE", "Take the password from the first line of FILE"};
     const HelpRow help{"-h, --help", "Show this help"};
     const std::string reading_note =
