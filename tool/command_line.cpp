@@ -364,12 +364,15 @@ std::vector<std::string> Spellings(const CLI::App& command) {
   return names;
 }
 
-// An option that the command does not take, told with the nearest it does take.
+// An option that the command does not take, told with the nearest it does take. The parser
+// leaves "--", which ends the options, among what it did not take: it and whatever follows
+// it are no options.
 std::optional<int> UnknownOption(const CLI::App& app, const CLI::App* command) {
-  std::vector<std::string> left = app.remaining();
-  if (command) {
-    const std::vector<std::string> more = command->remaining();
-    left.insert(left.end(), more.begin(), more.end());
+  std::vector<std::string> left;
+  for (const CLI::App* parsed : {&app, command}) {
+    if (parsed == nullptr) continue;
+    const std::vector<std::string> more = parsed->remaining();
+    left.insert(left.end(), more.begin(), std::find(more.begin(), more.end(), "--"));
   }
   for (const std::string& arg : left) {
     if (arg.size() < 2 || arg[0] != '-') continue;
