@@ -216,7 +216,9 @@ void RefuseOutputAmongInputs(const CreateOptions& options) {
     }
   const fs::path base = PathOf(options.directory);
   for (const std::string& input : options.inputs) {
-    const fs::path given = base / PathOf(input);
+    // Without a separator at its end, which Windows refuses to look at a folder through.
+    fs::path given = base / PathOf(input);
+    while (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
     if (!fs::exists(given, ec)) continue; // told as missing when the inputs are read
     if (exists && fs::equivalent(output, given, ec))
       throw ToolError(options.output + ": is also the input " + input +
