@@ -1,9 +1,9 @@
-// Finds the archive inside a self-extracting file, whatever program stands in front of it:
-// an offset where the signed 32-bit StoredTotalSize equals the file's length (or, in a
+// Finds the archive inside a self-extracting file: where the program in front of it ends
+// (archive/program_end.hpp), as every expander of this format puts it, or where the user
+// says. There the signed 32-bit StoredTotalSize must equal the file's length (or, in a
 // signed file, the length without the signature that follows the archive) and a sound
-// preamble follows, with blocks that fit the rest of the file (and, without a password,
-// a first block whose check holds). An offset named by the program's length record is
-// tried first.
+// preamble follow, with blocks that fit the rest of the file. No other place is tried:
+// other data holds what looks like a preamble often enough.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ struct ArchiveLocation {
 // Why no archive was found, for the front end to say.
 enum class ArchiveAbsence {
   NotAtOffset,       // none at the offset the caller named
-  NotFound,          // none anywhere: not a self-extracting file of this format
-  CutShort,          // the program's own archive records more bytes than the file has
+  NotFound,          // none where the program ends: not a self-extracting file of this format
+  CutShort,          // the archive of one of this system's expanders records more bytes than the file has
   LongerThanArchive, // ... and fewer: something was appended after the archive
 };
 
@@ -37,10 +37,9 @@ struct LocatedArchive {
   std::int32_t recorded_size = 0; // CutShort, LongerThanArchive: the size the archive records
 };
 
-// The archive at exactly this offset, if one is there.
-// `vouched`: the offset comes from a length record or the user, so the first block need
-// not be sound for the archive to be taken as found there.
-std::optional<ArchiveLocation> ArchiveAt(InputReader& file, std::int64_t offset, bool vouched);
+// The archive at exactly this offset, if one is there. Its blocks are not looked at: damage
+// there is reported as damage when they are read, not as no archive.
+std::optional<ArchiveLocation> ArchiveAt(InputReader& file, std::int64_t offset);
 
 // What follows the archive (container/certificate_table.hpp): nothing, a signature's
 // certificate table that is well-formed, or other data where a signature stands.

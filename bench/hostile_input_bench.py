@@ -8,6 +8,9 @@ Files (in a temporary folder):
   zeros      64 MiB, a certificate entry of (0, file length), four zero bytes every five;
   blocks     64 MiB, its length then three zero bytes every seven: a first block to check
              at each;
+  tables     64 MiB, a Linux (ELF) program whose section header table fills the file (its
+             count in the first entry, as past 0xFFFF sections): the headers that say where
+             the program ends are read once;
   deep       a tree DEPTH folders deep (default 1,000) with two files at the bottom.
 Each is timed as a whole process, wall-clock and CPU (user + system), with peak memory;
 the runs of each are interleaved and the median taken. --vorrin names another build to
@@ -48,6 +51,13 @@ def crafted(folder):
     struct.pack_into("<II", zeros, 0xD8, 0, length)
     with open(os.path.join(folder, "zeros"), "wb") as out:
         out.write(zeros)
+    count = (length - 64) // 64
+    header = b"\x7fELF\x02\x01\x01" + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 3, 0x3E, 1, 0, 0, 64, 0, 64, 56, 0,
+                                                                 64, 0, 0)
+    entry = struct.pack("<IIQQQQIIQQ", 0, 1, 0, 0, 0, 64, 0, 0, 1, 0)  # data at [0, 64)
+    first = struct.pack("<IIQQQQIIQQ", 0, 0, 0, 0, 0, count, 0, 0, 0, 0)
+    with open(os.path.join(folder, "tables"), "wb") as out:
+        out.write(header + first + entry * (count - 1))
     step = struct.pack("<I", length) + bytes(3)
     blocks = step * (length // len(step))
     with open(os.path.join(folder, "blocks"), "wb") as out:
@@ -88,7 +98,7 @@ def main():
         subprocess.run([sys.executable, __file__, "--make", folder], check=True)
         deep_tree(folder, args.depth)
         jobs = [("list comments", ["list", "comments"]), ("list zeros", ["list", "zeros"]),
-                ("list blocks", ["list", "blocks"]),
+                ("list blocks", ["list", "blocks"]), ("list tables", ["list", "tables"]),
                 ("create deep", ["create", "deep.exe", "tree", "--stub", stub, "-q"]),
                 ("create deep --exclude", ["create", "deep.exe", "tree", "--stub", stub, "-q", "--exclude", "*.o"])]
         results = {}

@@ -135,6 +135,16 @@ int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t l
 // until it is moved or removed, an interrupt, a hang-up or a termination request removes
 // it (RemoveOnInterrupt); no such signal can come between, so none leaves the file behind
 // nor removes a file of the same name that another process made afterwards.
+// Permission bits a new file is made with, before the umask takes its share (POSIX; on
+// Windows a file keeps none): readable and writable by anyone the umask lets in, or by its
+// owner alone, for a file that holds what others are not to read until it is in place.
+inline constexpr unsigned kModeForAnyone = 0666;
+inline constexpr unsigned kModeForOwnerOnly = 0600;
+
+// The permission bits the user's umask takes from every file made (POSIX; 0 on Windows).
+// Read while no other thread makes files: reading it may set it for a moment.
+unsigned FileCreationMask();
+
 class NewFile {
 public:
   NewFile() = default;
@@ -143,8 +153,12 @@ public:
   NewFile& operator=(const NewFile&) = delete;
 
   // 0, or the system's error number: EEXIST when something stands at `path`. An absolute
-  // path, so the clean-up on a signal finds it.
-  int Create(const std::string& path);
+  // path, so the clean-up on a signal finds it. `mode`: its permission bits from the
+  // moment it exists, less the umask.
+  int Create(const std::string& path, unsigned mode = kModeForAnyone);
+  // Gives the open file exactly these permission bits (POSIX; nothing on Windows): 0, or
+  // the error number.
+  int SetMode(unsigned mode);
   // All of `data`, or the system's error number (EFBIG past the file-size limit, ENOSPC).
   int Write(const void* data, std::size_t count);
   int WriteAt(std::uint64_t offset, const void* data, std::size_t count);

@@ -73,6 +73,19 @@ void PatchTotalSize(TempOutput& out, std::uint64_t at, std::uint64_t total) {
   out.WriteAt(at, bytes, sizeof bytes);
 }
 
+// The new file runs like the program it was made from, as far as the umask lets it: one
+// carried inside the tool as a linker makes a program (0777 less the umask), a program file
+// with its own permission bits less the umask.
+unsigned ModeOfProgramMade(const Stub& stub) {
+  unsigned mode = 0777;
+  if (!stub.embedded) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(stub.path, ec).permissions();
+    mode = ec || perms == fs::perms::unknown ? platform::kModeForAnyone : static_cast<unsigned>(perms) & 0777u;
+  }
+  return mode & ~platform::FileCreationMask();
+}
+
 } // namespace
 
 void RefuseOutputThatIsNoFile(const fs::path& output) {
@@ -105,7 +118,11 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   if (contents.password) preamble.password = MakePasswordRecord(*contents.password, kPasswordFlag);
   const std::vector<std::uint8_t> preamble_bytes = EncodePreamble(preamble); // size patched below
 
-  TempOutput file(output);
+  // Read before any thread of the packer makes files: reading the umask may set it awhile.
+  const unsigned mode = ModeOfProgramMade(stub);
+  // Others may read the archive only once it is whole and in place, as its mode allows: the
+  // temporary is its owner's alone from the start (to standard output, it stays so).
+  TempOutput file(output, platform::kModeForOwnerOnly);
   file.Write(stub.bytes.data(), stub.bytes.size());
   file.Write(preamble_bytes.data(), preamble_bytes.size());
 
@@ -161,19 +178,16 @@ WriteSummary WriteArchive(const fs::path& output, const Stub& stub, const Archiv
   blocks.Finish();
   summary.total_size = sink.total();
   PatchTotalSize(file, stub.bytes.size(), summary.total_size);
-  file.Close();
-  // The new file runs like the program it was made from.
-  std::error_code ec;
-  const fs::perms program = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(file.temp_path(), stub.embedded ? program : fs::status(stub.path, ec).permissions(), ec);
   if (stream) {
+    file.Close();
     progress.Finish();
     std::ifstream made(file.temp_path(), std::ios::binary);
     if (!made || !(*stream << made.rdbuf()) || !stream->flush())
       throw ToolError("-: cannot write to standard output");
     return summary; // the file made is removed with `file`
   }
+  file.SetMode(mode);
+  file.Close();
   RefuseOutputThatIsNoFile(output); // once more: what stands there may have changed meanwhile
   file.Commit();
   progress.Finish();

@@ -193,7 +193,7 @@ const std::vector<CommandHelp>& Helps() {
                            "Code page of names and comment in the archive, by name or Windows number "
                            "(windows-1252 or 1252, UTF-8 or 65001, cp932 or 932); by default UTF-8 with a "
                            "Linux (ELF) expander, else windows-1252"};
-    const HelpRow offset{"--offset N", "Where the archive starts in FILE (found by itself otherwise)"};
+    const HelpRow offset{"--offset N", "Where the archive starts in FILE (otherwise where the program in front ends)"};
     const HelpRow password_file{"--password-file FILE", "Take the password from the first line of FILE"};
     const HelpRow help{"-h, --help", "Show this help"};
     const std::string reading_note =
@@ -364,12 +364,15 @@ std::vector<std::string> Spellings(const CLI::App& command) {
   return names;
 }
 
-// An option that the command does not take, told with the nearest it does take.
+// An option that the command does not take, told with the nearest it does take. The parser
+// leaves "--", which ends the options, among what it did not take: it and whatever follows
+// it are no options.
 std::optional<int> UnknownOption(const CLI::App& app, const CLI::App* command) {
-  std::vector<std::string> left = app.remaining();
-  if (command) {
-    const std::vector<std::string> more = command->remaining();
-    left.insert(left.end(), more.begin(), more.end());
+  std::vector<std::string> left;
+  for (const CLI::App* parsed : {&app, command}) {
+    if (parsed == nullptr) continue;
+    const std::vector<std::string> more = parsed->remaining();
+    left.insert(left.end(), more.begin(), std::find(more.begin(), more.end(), "--"));
   }
   for (const std::string& arg : left) {
     if (arg.size() < 2 || arg[0] != '-') continue;

@@ -197,17 +197,47 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? "-" : std::to_string(part * 100 / whole) + "%";
 }
 
+// The output is never one of the files packed, nor inside a folder packed, with or without
+// --force: the walk would leave it out, and the file there would be neither packed nor
+// kept. Compared where they really are: through links, a file by its identity, a folder
+// by the identity of each folder above the output (the output's own folder where nothing
+// stands at it yet), so that case, "..", links and other spellings hide nothing.
+void RefuseOutputAmongInputs(const CreateOptions& options) {
+  std::error_code ec;
+  const fs::path output = PathOf(options.output);
+  const bool exists = fs::exists(output, ec);
+  // The folders that hold the output, nearest first.
+  std::vector<fs::path> around;
+  const fs::path folder = fs::canonical(fs::absolute(output, ec).parent_path(), ec);
+  if (!ec)
+    for (fs::path at = folder;; at = at.parent_path()) {
+      around.push_back(at);
+      if (at == at.parent_path() || !at.has_relative_path()) break;
+    }
+  const fs::path base = PathOf(options.directory);
+  for (const std::string& input : options.inputs) {
+    // Without a separator at its end, which Windows refuses to look at a folder through.
+    fs::path given = base / PathOf(input);
+    while (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
+    if (!fs::exists(given, ec)) continue; // told as missing when the inputs are read
+    if (exists && fs::equivalent(output, given, ec))
+      throw ToolError(options.output + ": is also the input " + input +
+                      "; create does not write over what it packs");
+    if (!fs::is_directory(given, ec)) continue;
+    for (const fs::path& at : around)
+      if (fs::equivalent(at, given, ec))
+        throw ToolError(options.output + ": lies inside the folder " + input +
+                        ", which it packs; create does not write into what it packs (write it elsewhere)");
+  }
+}
+
 // An existing file at the output is replaced only when it is a self-extracting file of this
 // system (made again), or with --force: with the arguments swapped by mistake, the first
-// input would be lost. An output that is itself an input is never replaced.
+// input would be lost.
 void RefuseToDestroy(const CreateOptions& options) {
   std::error_code ec;
   const fs::path output = PathOf(options.output);
   if (!fs::exists(output, ec)) return;
-  const fs::path base = PathOf(options.directory);
-  for (const std::string& input : options.inputs)
-    if (fs::equivalent(output, base / PathOf(input), ec))
-      throw ToolError(options.output + ": is also an input; create does not write over what it packs");
   if (options.force) return;
   bool self_extracting = false;
   try {
@@ -238,6 +268,7 @@ int RunCreate(const CreateOptions& given) {
     options.results_to_error = true;
   }
   if (!to_stream) {
+    RefuseOutputAmongInputs(options);
     RefuseOutputThatIsNoFile(output);
     RefuseToDestroy(options);
   }

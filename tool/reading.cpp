@@ -27,8 +27,9 @@ StandardInputArchive::StandardInputArchive() {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   if (ec) throw ToolError(std::string("-: no folder for temporary files: ") + ec.message());
-  // Made beside this name, which is never made itself.
-  file_ = std::make_unique<TempOutput>(folder / "vorrin-standard-input");
+  // Made beside this name, which is never made itself; its owner's alone, as the archive
+  // may hold what others are not to read.
+  file_ = std::make_unique<TempOutput>(folder / "vorrin-standard-input", platform::kModeForOwnerOnly);
   std::vector<char> chunk(1 << 16);
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stdin);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "archive/program_end.hpp"
 #include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "platform/tool_support.hpp"
@@ -72,6 +73,19 @@ bool DropSignature(std::vector<std::uint8_t>& bytes, std::uint32_t length) {
   return true;
 }
 
+// An archive is read where the program in front ends by its own headers: a program whose
+// headers end elsewhere would make a file whose archive nothing finds.
+void RefuseArchiveNotWhereProgramEnds(const Stub& stub) {
+  BytesReader reader(stub.bytes);
+  const auto length = static_cast<std::int64_t>(stub.bytes.size());
+  const std::optional<std::int64_t> end = ProgramEnd(reader, length);
+  if (end == length) return;
+  throw ToolError(TextOf(stub.path) + ": not an expander program (" +
+                  (end ? "its headers end at byte " + std::to_string(*end) + ", not at its end, where the archive goes"
+                       : std::string("no Windows (PE) or Linux (ELF) program headers that say where it ends")) +
+                  ")");
+}
+
 } // namespace
 
 fs::path FindStubFile(const std::string& name, const fs::path& folder) {
@@ -133,6 +147,7 @@ Stub LoadStub(const std::string& choice) {
     if (whole || (record->position < record->length && DropSignature(stub.bytes, record->length))) {
       stub.signature_dropped = !whole;
       stub.system = SystemOfProgram(stub.bytes);
+      RefuseArchiveNotWhereProgramEnds(stub);
       return stub;
     }
   }

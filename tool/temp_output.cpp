@@ -23,10 +23,10 @@ fs::path NameBeside(const fs::path& target, unsigned n) {
 
 } // namespace
 
-TempOutput::TempOutput(const fs::path& target) : target_(target) {
+TempOutput::TempOutput(const fs::path& target, unsigned mode) : target_(target) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(target, ec);
-  MakeBeside(ec ? target : absolute);
+  MakeBeside(ec ? target : absolute, mode);
 }
 
 TempOutput::TempOutput(const fs::path& target, const fs::path& absolute) : target_(target) {
@@ -43,9 +43,9 @@ std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const f
   return output;
 }
 
-void TempOutput::MakeBeside(const fs::path& absolute) {
+void TempOutput::MakeBeside(const fs::path& absolute, unsigned mode) {
   for (unsigned n = 0; n < kNamesTried; ++n) {
-    const int error = file_.Create(TextOf(NameBeside(absolute, n)));
+    const int error = file_.Create(TextOf(NameBeside(absolute, n)), mode);
     if (error == EEXIST) continue; // another run's, or anything else: never touched
     if (error != 0)
       throw ToolError(TextOf(target_) + ": cannot create: " + std::strerror(error));
@@ -82,6 +82,12 @@ void TempOutput::Write(const void* data, std::size_t count) {
 void TempOutput::WriteAt(std::uint64_t offset, const void* data, std::size_t count) {
   Flush();
   if (const int error = file_.WriteAt(offset, data, count)) WriteFailed(error);
+}
+
+void TempOutput::SetMode(unsigned mode) {
+  Flush();
+  if (const int error = file_.SetMode(mode))
+    throw ToolError(TextOf(target_) + ": cannot set its permissions: " + std::strerror(error));
 }
 
 void TempOutput::Close() {

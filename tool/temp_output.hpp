@@ -24,7 +24,10 @@ namespace vorrin {
 
 class TempOutput {
 public:
-  explicit TempOutput(const std::filesystem::path& target);
+  // `mode`: the temporary's permission bits from the moment it exists, less the umask
+  // (platform::NewFile::Create); kModeForOwnerOnly for what others are not to read before
+  // it is in place.
+  explicit TempOutput(const std::filesystem::path& target, unsigned mode = platform::kModeForAnyone);
   // `absolute` is the target's absolute form, which the clean-up on a signal needs.
   TempOutput(const std::filesystem::path& target, const std::filesystem::path& absolute);
   // The file made at the target itself; nothing when anything stands there already (a
@@ -40,6 +43,9 @@ public:
   void Write(const void* data, std::size_t count);
   // Writes over bytes already written, at `offset` from the start.
   void WriteAt(std::uint64_t offset, const void* data, std::size_t count);
+  // Gives the file exactly these permission bits (POSIX), while it is still open: the
+  // mode it is to have in place, given just before it is put there.
+  void SetMode(unsigned mode);
   // Writes what is held and closes; a ToolError when that fails.
   void Close();
   // As Close, giving the file these times (NewFile::WriteStamps) before it is closed: 0, or
@@ -50,7 +56,7 @@ public:
 
 private:
   TempOutput(const std::filesystem::path& target, bool at_target);
-  void MakeBeside(const std::filesystem::path& absolute);
+  void MakeBeside(const std::filesystem::path& absolute, unsigned mode = platform::kModeForAnyone);
   void Flush();
   [[noreturn]] void WriteFailed(int error) const;
 

@@ -13,18 +13,39 @@ namespace platform {
 
 NewFile::~NewFile() { Discard(); }
 
-int NewFile::Create(const std::string& path) {
+unsigned FileCreationMask() {
+  // Linux tells it without changing it; elsewhere it is set and put back at once.
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return mask & 0777;
+  }
+  const mode_t mask = umask(077);
+  umask(mask);
+  return static_cast<unsigned>(mask) & 0777;
+}
+
+int NewFile::Create(const std::string& path, unsigned mode) {
   Discard();
   PrepareForInterrupts(); // the handlers stand before the first file does
   const InterruptHold held;
   int descriptor;
-  do descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  do descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
   while (descriptor == -1 && errno == EINTR);
   if (descriptor == -1) return errno;
   descriptor_ = descriptor;
   path_ = path;
   interrupt_token_ = RemoveOnInterrupt(path, descriptor);
   return 0;
+}
+
+int NewFile::SetMode(unsigned mode) {
+  if (descriptor_ == -1) return EBADF;
+  return fchmod(descriptor_, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
 }
 
 int NewFile::Write(const void* data, std::size_t count) {

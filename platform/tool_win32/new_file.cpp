@@ -36,7 +36,12 @@ int WriteAll(HANDLE handle, const void* data, std::size_t count, OVERLAPPED* at)
 
 NewFile::~NewFile() { Discard(); }
 
-int NewFile::Create(const std::string& path) {
+// Windows keeps no permission bits: a file is the user's by its folder's access rules.
+unsigned FileCreationMask() { return 0; }
+
+int NewFile::SetMode(unsigned) { return 0; }
+
+int NewFile::Create(const std::string& path, unsigned) {
   Discard();
   const std::wstring wide = tool_win32::WidePath(path.c_str());
   if (wide.empty()) return EINVAL;

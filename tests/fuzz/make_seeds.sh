@@ -3,7 +3,9 @@
 # archives of samples/ and a few small files at several levels, one with a password, one
 # damaged, one cut short, and from them the inputs each target takes. Seeds are kept small
 # (a few KB): the fuzzer reaches the rest.
-#   tool_read       whole self-extracting files (a 16-byte stand-in for the expander)
+#   tool_read       whole self-extracting files (a 136-byte stand-in for the expander: an
+#                   ELF header and one program header, then its length record)
+#   inspector       the same files
 #   member_stream   the archive alone, from its preamble on
 #   member_records  the plain record bytes behind the blocks, and a few hostile names
 #   round_trip      a level byte, a stretch byte, then contents
@@ -28,8 +30,13 @@ python3 -c '
 import random, sys
 sys.stdout.buffer.write(random.Random(1).randbytes(3000))' >"$work/noise.bin"
 printf 'fuzz\n' >"$work/password"
-# A stand-in for the expander: just its length record.
-python3 -c 'import sys, struct; sys.stdout.buffer.write(b"<VorrinCore>" + struct.pack("<I", 16))' >"$work/stub"
+# A stand-in for the expander: the ELF headers that say where it ends, and its length record.
+python3 -c '
+import sys, struct
+size = 136
+header = b"\x7fELF\x02\x01\x01" + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 2, 0x3E, 1, 0, 64, 0, 0, 64, 56, 1, 64, 0, 0)
+program_header = struct.pack("<IIQQQQQQ", 1, 5, 0, 0, 0, size, size, 0x1000)
+sys.stdout.buffer.write(header + program_header + b"<VorrinCore>" + struct.pack("<I", size))' >"$work/stub"
 
 make() { # OUTPUT, then options
   local out=$1
@@ -53,11 +60,11 @@ open(f"{work}/cut.sfx", "wb").write(bytes(data[:-300]))
 PY
 
 rm -rf "$seeds"
-mkdir -p "$seeds"/{tool_read,member_stream,member_records,round_trip}
+mkdir -p "$seeds"/{tool_read,inspector,member_stream,member_records,round_trip}
 python3 - "$work" "$seeds" <<'PY'
 import struct, sys
 work, seeds = sys.argv[1], sys.argv[2]
-STUB, BLOCK = 16, 4098
+STUB, BLOCK = 136, 4098
 names = ["level0", "level3", "level6", "level9", "password", "folder", "damaged", "cut"]
 
 def plain_records(archive):
@@ -77,6 +84,7 @@ def plain_records(archive):
 for name in names:
     whole = open(f"{work}/{name}.sfx", "rb").read()
     open(f"{seeds}/tool_read/{name}", "wb").write(whole)
+    open(f"{seeds}/inspector/{name}", "wb").write(whole)
     open(f"{seeds}/member_stream/{name}", "wb").write(whole[STUB:])
     if name in ("level0", "password", "folder"):
         open(f"{seeds}/member_records/{name}", "wb").write(plain_records(whole[STUB:]))
@@ -110,15 +118,15 @@ round_trip = {
 for name, data in round_trip.items():
     open(f"{seeds}/round_trip/{name}", "wb").write(data)
 PY
-# Signed files, for the targets that take whole files: a Windows program's header (with its
-# length record) whose security entry names a certificate table after the archive and its
+# Signed files, for the targets that take whole files: a Windows program's headers (one
+# section, whose data ends the program, and its length record) whose security entry names a certificate table after the archive and its
 # padding: one well-formed, one of an unknown revision, and one entry that claims the whole
 # file, so that every run of zero bytes would end an archive.
 python3 - "$seeds" <<'PY'
 import os, struct, sys
 seeds = sys.argv[1]
-archive = bytearray(open(f"{seeds}/tool_read/level6", "rb").read()[16:])
-PROGRAM = 0xF0
+archive = bytearray(open(f"{seeds}/tool_read/level6", "rb").read()[136:])
+PROGRAM = 0x180
 
 def signed(revision, whole_file):
     body = bytearray(archive)
@@ -132,11 +140,13 @@ def signed(revision, whole_file):
     head[0:2] = b"MZ"
     struct.pack_into("<I", head, 0x3C, 0x40)
     struct.pack_into("<I", head, 0x40, 0x4550)  # "PE\0\0"
+    struct.pack_into("<H", head, 0x46, 1)       # one section
     struct.pack_into("<H", head, 0x54, 224)     # the optional header's size
     struct.pack_into("<H", head, 0x58, 0x10B)   # PE32
     struct.pack_into("<I", head, 0xB4, 16)      # entries in the data directory
     struct.pack_into("<II", head, 0xD8, *((0, total) if whole_file else (content + padding, len(table))))
-    head[0xE0:0xF0] = b"<VorrinCore>" + struct.pack("<I", PROGRAM)
+    struct.pack_into("<II", head, 0x138 + 16, 0x10, PROGRAM - 0x10)  # its data ends the program
+    head[0x160:0x170] = b"<VorrinCore>" + struct.pack("<I", PROGRAM)
     return bytes(head + body + bytes(padding) + table)
 
 files = {"signed": signed(0x0200, False), "signed-unrecognised": signed(0x0300, False),

@@ -412,9 +412,13 @@ TEST(CreateOutput, ReplacesOnlyWhatItMadeOrWasToldTo) {
   };
   const Case cases[] = {
       {"SwappedArguments", "create tree/a.txt tree --stub native", 2,
-       "vorrin: tree/a.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
-       "replaces it)\n",
+       "vorrin: tree/a.txt: lies inside the folder tree, which it packs; create does not write into what it packs "
+       "(write it elsewhere)\n",
        false, "tree/a.txt"},
+      {"SwappedFiles", "create notes.txt tree/a.txt --stub native", 2,
+       "vorrin: notes.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
+       "replaces it)\n",
+       false, "notes.txt"},
       {"AnyOtherFile", "create notes.txt tree --stub native -q", 2,
        "vorrin: notes.txt: exists and is not a self-extracting file of this system; it is left as it is (--force "
        "replaces it)\n",
@@ -422,7 +426,7 @@ TEST(CreateOutput, ReplacesOnlyWhatItMadeOrWasToldTo) {
       {"Forced", "create notes.txt tree --stub native -q --force", 0, "", true, "notes.txt"},
       {"MadeAgain", "create out.exe tree --stub native -q", 0, "", true, "out.exe"},
       {"OutputIsAnInput", "create out.exe out.exe tree --stub native -q --force", 2,
-       "vorrin: out.exe: is also an input; create does not write over what it packs\n", false, "out.exe"},
+       "vorrin: out.exe: is also the input out.exe; create does not write over what it packs\n", false, "out.exe"},
   };
   for (const Case& c : cases) {
     TempDir work;
@@ -442,6 +446,66 @@ TEST(CreateOutput, ReplacesOnlyWhatItMadeOrWasToldTo) {
       EXPECT_EQ(after, before) << c.label;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 3) << c.label;
+  }
+}
+
+// The output is never a file packed nor inside a folder packed, with or without --force,
+// however either is spelt: the walk would leave it out, and a file there would be neither
+// packed nor kept. Refused before anything is written.
+TEST(CreateOutput, NeverWhereItPacks) {
+  const std::string inside = "lies inside the folder ";
+  const std::string packs = ", which it packs; create does not write into what it packs (write it elsewhere)\n";
+  struct Case {
+    const char* label;
+    const char* command;
+    std::string message; // after "vorrin: "; empty: made
+  };
+  const Case cases[] = {
+      {"FileInsideForced", "create MyApp/setup.exe MyApp --force", "MyApp/setup.exe: " + inside + "MyApp" + packs},
+      {"FileInside", "create MyApp/setup.exe MyApp", "MyApp/setup.exe: " + inside + "MyApp" + packs},
+      {"NewFileInside", "create MyApp/new.exe docs MyApp", "MyApp/new.exe: " + inside + "MyApp" + packs},
+      {"DeeperInside", "create MyApp/bin/new.exe MyApp", "MyApp/bin/new.exe: " + inside + "MyApp" + packs},
+      {"OtherSpelling", "create ./MyApp/../MyApp/setup.exe MyApp/ --force",
+       "./MyApp/../MyApp/setup.exe: " + inside + "MyApp/" + packs},
+      {"FromTheFolder", "create MyApp/setup.exe -C MyApp . --force", "MyApp/setup.exe: " + inside + "." + packs},
+      {"TheFileItself", "create MyApp/setup.exe MyApp/setup.exe --force",
+       "MyApp/setup.exe: is also the input MyApp/setup.exe; create does not write over what it packs\n"},
+      {"Beside", "create setup.exe MyApp", ""},
+      {"NameThatBeginsAlike", "create MyApp2/setup.exe MyApp", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir work;
+    fs::create_directories(work.path() / "MyApp" / "bin");
+    fs::create_directories(work.path() / "MyApp2");
+    fs::create_directories(work.path() / "docs");
+    WriteFileBytes(work.path() / "MyApp" / "setup.exe", "my own program");
+    WriteFileBytes(work.path() / "MyApp" / "readme.txt", "read me");
+    const auto before = FilesUnder(work.path());
+    const RunResult outcome = RunTool(std::string(c.command) + " --stub native -q", work.path());
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.exit_code, 0) << c.label << ": " << outcome.err;
+      continue;
+    }
+    EXPECT_EQ(outcome.exit_code, 2) << c.label;
+    EXPECT_EQ(outcome.err, "vorrin: " + c.message) << c.label;
+    EXPECT_EQ(FilesUnder(work.path()), before) << c.label;
+    EXPECT_EQ(ReadFileBytes(work.path() / "MyApp" / "setup.exe"), "my own program") << c.label;
+  }
+}
+
+// The same through a link to the folder packed, or to the folder that holds the output.
+TEST(CreateOutput, NeverWhereItPacksThroughALink) {
+  TempDir work;
+  fs::create_directories(work.path() / "MyApp");
+  WriteFileBytes(work.path() / "MyApp" / "setup.exe", "my own program");
+  fs::create_directory_symlink("MyApp", work.path() / "app");
+  for (const char* command : {"create app/setup.exe MyApp --force", "create MyApp/setup.exe app --force",
+                              "create app/new.exe MyApp"}) {
+    const RunResult outcome = RunTool(std::string(command) + " --stub native -q", work.path());
+    EXPECT_EQ(outcome.exit_code, 2) << command;
+    EXPECT_NE(outcome.err.find("which it packs"), std::string::npos) << command << ": " << outcome.err;
+    EXPECT_EQ(ReadFileBytes(work.path() / "MyApp" / "setup.exe"), "my own program") << command;
+    EXPECT_FALSE(fs::exists(work.path() / "MyApp" / "new.exe")) << command;
   }
 }
 

@@ -72,12 +72,14 @@ TEST(Output, TestShowsFoldersAsListDoes) {
   EXPECT_EQ(tested.out, "  ok  MyApp\\\n  ok  MyApp\\a.txt\nin.exe: OK (1 file, 1 folder, 1 byte)\n");
 }
 
-// list says which system the file runs on, by the program in front.
+// list says which system the file runs on, by the program in front. Behind a program of no
+// known kind, the archive is read only where the user says it starts.
 struct ProgramCase {
   const char* label;
   std::string start; // of the stand-in program
   const char* shown;
   const char* word; // in --json
+  const char* options = ""; // to find the archive
 };
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.label; }
 
@@ -98,13 +100,14 @@ TEST_P(ProgramKindTest, ListNamesTheSystem) {
   a.launch_name = "setup.bat";
   a.members = {{"setup.bat", "x", {}}};
   WriteFileBytes(work.path() / "in.exe", BuildArchive(a));
-  const RunResult listed = RunTool("list in.exe", work.path());
+  const std::string list = std::string("list in.exe") + GetParam().options;
+  const RunResult listed = RunTool(list, work.path());
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const std::string preamble = "Archive:  in.exe (at byte 777 of " +
                                std::to_string(fs::file_size(work.path() / "in.exe")) + ")\nExpander: " +
                                GetParam().shown + "\nLaunch:   setup.bat\nPassword: no\n";
   EXPECT_EQ(listed.out.substr(0, preamble.size()), preamble);
-  EXPECT_NE(RunTool("list in.exe --json", work.path()).out.find(std::string("\"expander\": \"") + GetParam().word + "\""),
+  EXPECT_NE(RunTool(list + " --json", work.path()).out.find(std::string("\"expander\": \"") + GetParam().word + "\""),
             std::string::npos);
 }
 
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgramCase{"Windows32", PortableExecutableStart(std::string("\x4C\x01", 2)), "Windows 32-bit", "win32"},
                       ProgramCase{"Windows64", PortableExecutableStart(std::string("\x64\x86", 2)), "Windows 64-bit", "win64"},
                       ProgramCase{"Linux", kLinuxProgramStart, "Linux", "linux"},
-                      ProgramCase{"Unknown", kWindowsProgramStart, "unknown", "unknown"}),
+                      ProgramCase{"Unknown", kUnknownProgramStart, "unknown", "unknown", " --offset 777"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // What a terminal shows of `bytes` once they are written: a carriage return goes back to

@@ -82,7 +82,7 @@ TEST_F(ReadingTest, ListTextShowsPreamble) {
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   const std::string preamble = "Archive:  in.exe (at byte 777 of " +
                                std::to_string(fs::file_size(dir.path() / "in.exe")) +
-                               ")\nExpander: unknown\nComment:  Read me first\nLaunch:   docs\\setup.exe\nPassword: no\n";
+                               ")\nExpander: Windows 32-bit\nComment:  Read me first\nLaunch:   docs\\setup.exe\nPassword: no\n";
   EXPECT_EQ(listed.out.substr(0, preamble.size()), preamble);
 }
 
@@ -167,8 +167,8 @@ TEST_F(ReadingTest, ListWithoutPasswordShowsOnlyThePreamble) {
   EXPECT_TRUE(j["members"].is_null());
 }
 
-// The archive is found whether or not the program in front names its own length (the
-// tool then scans for it).
+// The archive is found where the program in front ends by its headers, whether or not the
+// program also names its own length.
 class FindingTest : public ReadingTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {

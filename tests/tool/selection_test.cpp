@@ -249,17 +249,24 @@ TEST(PathPattern, Globs) {
   EXPECT_FALSE(PathSelected("", "a"));
 }
 
-// Packing a folder into a file inside it, again, leaves the old file out.
+// Packing a folder into a file inside it is refused, whether the file is there or not: it
+// would be left out of what is packed. Packed from beside it, the folder is all there.
 TEST(Selection, OutputIsNeverPackedIntoItself) {
   TempDir work;
-  MakeSelectionTree(work.path());
-  for (int run = 0; run < 2; ++run) {
-    const RunResult made = RunTool("create pkg.exe . --stub native", work.path());
-    ASSERT_EQ(made.exit_code, 0) << made.err;
-    EXPECT_EQ(made.err, run == 0 ? "" : "vorrin: warning: " + Shown("./pkg.exe") + ": left out: the file being made\n");
+  MakeSelectionTree(work.path() / "tree");
+  for (const bool there : {false, true}) {
+    if (there) WriteFileBytes(work.path() / "tree" / "pkg.exe", "my file");
+    const RunResult made = RunTool("create pkg.exe . --stub native --force", work.path() / "tree");
+    EXPECT_EQ(made.exit_code, 2);
+    EXPECT_EQ(made.err, "vorrin: pkg.exe: lies inside the folder ., which it packs; create does not write into what "
+                        "it packs (write it elsewhere)\n");
+    if (there) EXPECT_EQ(ReadFileBytes(work.path() / "tree" / "pkg.exe"), "my file");
+    else EXPECT_FALSE(fs::exists(work.path() / "tree" / "pkg.exe"));
   }
+  fs::remove(work.path() / "tree" / "pkg.exe");
+  const RunResult made = RunTool("create pkg.exe -C tree . --stub native", work.path());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   const Names names = MembersOf(RunTool("list pkg.exe --json", work.path()).out);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "pkg.exe"), 0);
   EXPECT_EQ(names.size(), kEverything.size() - 1) << "all but the top folder";
 }
 

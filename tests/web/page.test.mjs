@@ -368,6 +368,50 @@ describe('damaged, cut and foreign files', () => {
   });
 });
 
+// A Linux program alone, as a shared library is, that holds its own length at a place
+// inside, followed by what a protected archive's preamble looks like: empty strings and a
+// password flag. Files of this shape were once taken for protected archives.
+function programHoldingItsOwnLength(size) {
+  const bytes = Buffer.alloc(size);
+  let x = 7;
+  for (let i = 0; i < size; ++i) {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    bytes[i] = 1 + ((x >>> 16) % 255);
+  }
+  Buffer.from([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1]).copy(bytes, 0);
+  bytes.fill(0, 7, 64);
+  bytes.writeUInt16LE(3, 16); // a shared object
+  bytes.writeUInt16LE(0x3e, 18);
+  bytes.writeUInt32LE(1, 20);
+  bytes.writeBigUInt64LE(64n, 32); // e_phoff
+  bytes.writeUInt16LE(64, 52);
+  bytes.writeUInt16LE(56, 54);
+  bytes.writeUInt16LE(1, 56); // one program header, covering the whole file
+  bytes.writeUInt16LE(64, 58);
+  bytes.fill(0, 64, 120);
+  bytes.writeUInt32LE(1, 64);
+  bytes.writeBigUInt64LE(BigInt(size), 96);
+  bytes.writeBigUInt64LE(BigInt(size), 104);
+  bytes.writeUInt32LE(size, 1000);
+  Buffer.from([0, 0, 0x33, 0x12, 0x34]).copy(bytes, 1004);
+  return bytes;
+}
+
+describe('files that only look like archives inside', () => {
+  test('a program that holds its own length is no self-extracting file, as the tool says', async () => {
+    const file = join(work, 'library.so');
+    writeFileSync(file, programHoldingItsOwnLength(3000));
+    const view = await browser.open(file);
+    const tool = await assertVerdictMatches(view, file);
+    assert.equal(tool.code, 1);
+    assert.match(tool.text, /^no archive found/);
+    assert.equal(await view.verdict(), `Not a self-extracting file of this system: ${tool.text}`);
+    assert.equal((await view.facts()).Program, 'Linux expander (ELF)');
+    assertNothingLeft(view);
+    await view.close();
+  });
+});
+
 describe('cancel', () => {
   test('Cancel stops a test under way, the page says so, and the file is then tested to its end', async () => {
     // Contents that take a while to decode: lines of numbers from a simple generator.
