@@ -187,11 +187,12 @@ TEST_P(FindingTest, TestPassesAndExtractGivesTheMembers) {
 
 INSTANTIATE_TEST_SUITE_P(LengthRecord, FindingTest, ::testing::Bool());
 
-// Finding the archive in a crafted file costs a few passes over it at most, however many of
-// its offsets look like an archive's start, where the finding once took weeks, minutes and
-// gigabytes: the bytes the tool reads are counted (the time is the benchmark's), beside
-// what it reads to answer a file of a few bytes.
-TEST_F(ReadingTest, CraftedFilesAreAnsweredInAboutOnePass) {
+// The archive is looked for only where the program in front ends, so a crafted file is
+// answered from its headers however many of its offsets look like an archive's start
+// (a scan of them once took weeks, minutes and gigabytes): the bytes the tool reads are
+// counted (the time is the benchmark's), beside what it reads to answer a file of a few
+// bytes, and stay far below the file's size.
+TEST_F(ReadingTest, CraftedFilesAreAnsweredWithoutAScan) {
   // A Windows program's header whose certificate table is named as (offset, size).
   const auto with_table = [](std::string file, std::uint32_t offset, std::uint32_t size) {
     const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
@@ -242,7 +243,7 @@ TEST_F(ReadingTest, CraftedFilesAreAnsweredInAboutOnePass) {
     EXPECT_EQ(listed.result.exit_code, 1) << label;
     EXPECT_NE(listed.result.err.find("no archive found"), std::string::npos) << label << ": " << listed.result.err;
     const std::uint64_t crafted_reads = listed.bytes_read - std::min(listed.bytes_read, small.bytes_read);
-    EXPECT_LE(crafted_reads, 4 * file.size()) << label << ": " << crafted_reads << " bytes read";
+    EXPECT_LE(crafted_reads, std::uint64_t{1} << 20) << label << ": " << crafted_reads << " bytes read";
   }
 }
 
