@@ -4,12 +4,14 @@
 
 namespace vorrin {
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 std::string_view FolderPart(std::string_view name) {
   const char* const start = name.data();
   const char* const end = start + name.size();
   const char* last = nullptr;
   for (const char* at = start; at < end; at = platform::NextChar(at))
-    if (*at == '\\') last = at;
+    if (IsSeparator(*at)) last = at;
   return std::string_view(start, last ? static_cast<std::size_t>(last - start) + 1 : 0);
 }
 
@@ -35,7 +37,7 @@ ByteString& FoldersStanding() {
   return folders;
 }
 
-// Calls `visit` with each prefix of `folder_path` (empty, or ending with a backslash),
+// Calls `visit` with each prefix of `folder_path` (empty, or ending with a separator),
 // shallowest first, for as long as it returns true. True when every prefix was visited.
 template <class Visit>
 bool EachPrefix(std::string_view folder_path, Visit visit) {
@@ -43,7 +45,7 @@ bool EachPrefix(std::string_view folder_path, Visit visit) {
   const char* const end = start + folder_path.size();
   ByteString prefix;
   for (const char* at = start; at < end; at = platform::NextChar(at)) {
-    while (at < end && *at != '\\') at = platform::NextChar(at);
+    while (at < end && !IsSeparator(*at)) at = platform::NextChar(at);
     if (at >= end) break; // no separator left: the rest is not a folder
     prefix.Clear();
     prefix.Append(start, static_cast<std::size_t>(at - start));

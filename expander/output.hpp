@@ -18,7 +18,11 @@
 
 namespace vorrin {
 
-// The name up to and including its last separating backslash; empty when it has none.
+// Both '\\' and '/' separate the folders of a name, as they do for the system and for the
+// name check: every check and every write splits a name the same way.
+bool IsSeparator(char c);
+
+// The name up to and including its last separator; empty when it has none.
 // `name` lies in a string that goes on with at least a zero byte after it.
 std::string_view FolderPart(std::string_view name);
 
@@ -26,7 +30,7 @@ std::string_view FolderPart(std::string_view name);
 // reparse point), which could lead the member's file out of the current folder.
 bool PassesThroughLink(std::string_view name);
 
-// Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
+// Makes every prefix of `folder_path` (empty, or ending with a separator) exist as a folder.
 // A prefix that can be neither found as a folder nor made ends the run with exit code 2.
 // The same path twice in a row is looked up once: nothing this run does takes a folder away.
 void MakeFolders(Console& console, std::string_view folder_path);

@@ -55,6 +55,11 @@ TEST_F(LinkInTheWay, RefusesAMemberWhosePathPassesThroughOne) {
       {"legit\\hello.txt"},              // a link at the first folder
       {"d\\legit\\hello.txt"},         // at a deeper one
       {"legit\\sub\\.", true},         // a folder entry through one
+      // A slash separates folders as a backslash does, for the system as for the check.
+      {"legit/hello.txt"},
+      {"d/legit/hello.txt"},
+      {"d\\legit/hello.txt"},
+      {"legit/sub\\.", true},
       {"gone\\hello.txt", false, true}, // a dangling link
   };
   for (const Form& form : forms) {
