@@ -56,8 +56,8 @@ bool AskPassword(Console& console, std::uint16_t check_word, ByteString& passwor
   return matched;
 }
 
-bool AskOverwrite(Console& console, const ByteString& name) {
-  if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
+bool AskOverwrite(Console& console, const ByteString& name, bool exists) {
+  if (!exists) return false;
   console.WriteArchiveText(name);
   console.Write(" already exists. Overwrite? (Y/N) : ");
   console.Write(kBell);

@@ -11,6 +11,7 @@
 #include "container/fault.hpp"
 #include "expander/console.hpp"
 #include "expander/file.hpp"
+#include "expander/held_folders.hpp"
 
 namespace vorrin {
 
@@ -60,6 +61,7 @@ struct RunState {
   Console console;
   File archive_file; // the expander's own executable, read-only
   File output_file;  // the file of the member being written, while it is written
+  HeldFolders folders; // the folders on the way to the member being handled
   ByteString password; // the accepted line: the key the block stream deciphers with
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};

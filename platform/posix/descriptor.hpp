@@ -1,13 +1,17 @@
 // platform::Handle carries a POSIX file descriptor; kNoHandle is descriptor -1.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/platform.hpp"
 
 namespace platform::posix {
 
+// kCurrentFolder is AT_FDCWD.
 inline int DescriptorOf(Handle handle) {
+  if (handle == kCurrentFolder) return AT_FDCWD;
   return handle == kNoHandle ? -1 : static_cast<int>(handle);
 }
 
