@@ -11,11 +11,9 @@ void ShowBanner(Console& console) {
 }
 
 void ShowLengthRefusal(Console& console, bool smaller) {
-  console.Write(smaller ? "This file is smaller than original file.  Cannot expand.  Press ENTER key."
-                        : "This file is larger than original file.  This file might be infected with "
-                          "virus.  Cannot expand.  Press ENTER key.");
-  console.Write(kBell);
-  console.WriteLine();
+  console.WriteAlert(smaller ? "This file is smaller than original file.  Cannot expand.  Press ENTER key."
+                             : "This file is larger than original file.  This file might be infected with "
+                               "virus.  Cannot expand.  Press ENTER key.");
   console.SkipLine();
 }
 

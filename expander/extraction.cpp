@@ -16,11 +16,7 @@ namespace {
 // stand on its way are held from here on.
 void RefuseUnsafeName(RunState& run, std::string_view name) {
   if (IsSafeMemberName(name) && run.folders.Hold(FolderPart(name), false) != HeldFolders::Reach::Link) return;
-  Console& console = run.console;
-  console.Write("Unsafe name : ");
-  console.WriteArchiveText(name);
-  console.Write(kBell);
-  console.WriteLine();
+  run.console.WriteAlert("Unsafe name : ", name);
   EndRun(2);
 }
 

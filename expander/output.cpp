@@ -11,10 +11,7 @@ bool NameStands(RunState& run, const ByteString& name) {
 
 void MakeFolders(RunState& run, std::string_view folder_path) {
   if (run.folders.Hold(folder_path, true) == HeldFolders::Reach::Folder) return;
-  run.console.Write("Cannot make folder : ");
-  run.console.WriteArchiveText(run.folders.FailedPrefix());
-  run.console.Write(kBell);
-  run.console.WriteLine();
+  run.console.WriteAlert("Cannot make folder : ", run.folders.FailedPrefix());
   EndRun(2);
 }
 

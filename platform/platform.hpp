@@ -177,8 +177,10 @@ inline constexpr bool kSaveCallsOverSize = true;
 // --- Launch and exit ---------------------------------------------------------------------
 // ShellExecute(NULL, NULL, path, NULL, NULL, SW_SHOWNORMAL) with the full path of `file`
 // in the current folder: the value it returns, success when greater than 32. A shell that
-// cannot be loaded is a failure too. Never waits for what it started.
-std::int32_t ShellOpen(const char* file);
+// cannot be loaded is a failure too. Never waits for what it started. The caller holds
+// the folders of the file's path open; a link standing at the file's own name is not
+// started (POSIX).
+std::int32_t ShellOpen(const Place& file);
 
 // ExitProcess. Calls the `before_exit` given to StartUp first.
 [[noreturn]] void EndProcess(int exit_code);

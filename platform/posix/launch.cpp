@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.hpp"
+#include "platform/posix/descriptor.hpp"
 #include "platform/posix/native_path.hpp"
 
 namespace platform {
@@ -120,11 +121,16 @@ LaunchKind KindOf(const char* path, const struct stat& status) {
 
 } // namespace
 
-std::int32_t ShellOpen(const char* file) {
-  const posix::NativePath native(file);
+std::int32_t ShellOpen(const Place& file) {
+  const posix::NativePath native(file.path);
   if (native.Error() != 0 || native.c_str()[0] == 0) return kFileNotFound;
+  const posix::NativePath leaf(file.leaf);
+  if (leaf.Error() != 0 || leaf.c_str()[0] == 0) return kFileNotFound;
+  // The entry itself, in its folder held open: a link is never followed to what it leads to.
   struct stat status;
-  if (stat(native.c_str(), &status) == -1) return ShellValueOf(errno);
+  if (fstatat(posix::DescriptorOf(file.folder), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
+    return ShellValueOf(errno);
+  if (S_ISLNK(status.st_mode)) return kAccessDenied;
 
   char* path = const_cast<char*>(native.c_str());
   // "./" keeps a relative name that starts with '-' from being read as an option.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
@@ -134,6 +135,48 @@ TEST_F(Launch, StartsTheScriptOnDiskAfterTheAnswer) {
     const std::string line = replace ? ExpandingLine(new_script.name) : SkippingLine(new_script.name);
     ExpectRun(run, kBanner + OverwritePrompt(new_script.name) + line, 0);
     EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), MarkerLine(Runner(), replace ? "new" : "old"));
+  }
+}
+
+// A launch name is a name like any member's: one that leads outside the folder, by its
+// text or through a link on its way or at its own name, is not started, whatever stands
+// there, and gets the failure line. The run starts in x/y; a script that the name would
+// reach stands in outside/, without a run bit natively, and keeps it so.
+using HostileLaunchName = ExpanderTest;
+
+TEST_F(HostileLaunchName, LeadingOutsideIsNotStarted) {
+  const bool native = Runner() == RunnerKind::Native;
+  const std::string script = native ? "run.sh" : "run.bat";
+  const Script marker = MarkerScript(Runner(), "escaped");
+  fs::create_directories(Dir() / "outside");
+  fs::create_directories(Dir() / "x/y");
+  WriteFileBytes(Dir() / "outside" / script, marker.contents);
+  fs::permissions(Dir() / "outside" / script, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory_symlink("../../outside", Dir() / "x/y/lnk");
+  fs::create_symlink("../../outside/" + script, Dir() / "x/y" / script);
+  std::string rooted = (Dir() / "outside" / script).generic_string();
+  const std::string absolute = rooted;
+  for (char& c : rooted)
+    if (c == '/') c = '\\';
+  std::vector<std::string> names = {
+      "..\\..\\outside\\" + script,        // climbs out
+      native ? absolute : "Z:" + rooted,       // a whole path
+      rooted,                                  // from the root
+      "lnk\\" + script,                       // through a link in the folder
+      "lnk/" + script,
+  };
+  // A link at the name itself. Wine shows a link to a file as the file, with no mark of a
+  // reparse point, so there only the system's own link to a folder can be told.
+  if (native) names.push_back(script);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SfxPlan plan;
+    plan.body = ArchiveBody().Member("ok.txt", kTimes, "ok").bytes();
+    plan.launch_name = name;
+    WriteSfx(plan);
+    fs::remove(Dir() / "x/y/ok.txt");
+    ExpectRun(RunIn(Dir() / "x/y", "\r\n"), kBanner + ExpandingLine("ok.txt") + CouldNotRun(name), 0);
+    EXPECT_EQ(fs::status(Dir() / "outside" / script).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
 }
 
