@@ -7,6 +7,7 @@
 #include "expander/output.hpp"
 #include "expander/read_ahead.hpp"
 #include "platform/code_size.hpp"
+#include "platform/platform.hpp"
 
 namespace vorrin {
 namespace {
@@ -73,6 +74,9 @@ bool ExtractFrom(RunState& run, Records& records) {
       const MemberHeader header = records.Header();
       small = header.size < kSmallMember;
       const bool skip = AskOverwrite(run.console, name, NameStands(run, name));
+      if constexpr (platform::kLaunchOnlyMembers)
+        if (NameTheSamePath(name, *run.launch_name))
+          run.launch_file = skip ? RunState::LaunchFile::Kept : RunState::LaunchFile::Written;
       AnnounceMember(run.console, name, skip);
       if (!skip) RefuseUnwritableName(run, name);
       MakeFolders(run, FolderPart(name));

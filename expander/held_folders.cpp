@@ -15,6 +15,13 @@ std::string_view FolderPart(std::string_view name) {
   return std::string_view(start, last ? static_cast<std::size_t>(last - start) + 1 : 0);
 }
 
+bool NameTheSamePath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && !(IsSeparator(a[i]) && IsSeparator(b[i]))) return false;
+  return true;
+}
+
 void HeldFolders::LetGoBelow(std::size_t depth) {
   while (count_ > depth) platform::Close(held_[--count_].handle);
 }

@@ -24,6 +24,9 @@ bool IsSeparator(char c);
 // `name` lies in a string that goes on with at least a zero byte after it.
 std::string_view FolderPart(std::string_view name);
 
+// Whether two names are written as the same path: the same bytes, '\\' and '/' alike.
+bool NameTheSamePath(std::string_view a, std::string_view b);
+
 class HeldFolders {
 public:
   // What a walk came to: Folder when every folder of the path is held; else what stands

@@ -105,14 +105,20 @@ void CheckLength(RunState& run) {
 
 // Hands the archive's launch name to the system shell. The name is held to the rules of a
 // member's: one that could lead outside the current folder, by its text or through a link
-// on its way or at its own name, is not started. Its folders stay held while it starts. A
-// failure is one console line and leaves the exit code at 0.
+// on its way or at its own name, is not started. Its folders stay held while it starts. On
+// POSIX only a file member of the archive is started: the run's own file, or the one the
+// user kept (platform::ShellOpen). A failure is one console line and leaves the exit code
+// at 0.
 void Launch(RunState& run, const ByteString& launch_name) {
   if (launch_name.empty()) return;
-  if (IsSafeMemberName(launch_name) &&
+  const bool member = !platform::kLaunchOnlyMembers || run.launch_file != RunState::LaunchFile::NotAMember;
+  if (member && IsSafeMemberName(launch_name) &&
       run.folders.Hold(FolderPart(launch_name), false) == HeldFolders::Reach::Folder) {
     const platform::Place place = run.folders.PlaceOf(launch_name.c_str());
-    if (platform::LookUp(place) != platform::EntryKind::Link && platform::ShellOpen(place) > 32) return;
+    const platform::LaunchOrigin origin =
+        platform::kLaunchOnlyMembers && run.launch_file == RunState::LaunchFile::Kept ? platform::LaunchOrigin::Kept
+                                                                                     : platform::LaunchOrigin::Written;
+    if (platform::LookUp(place) != platform::EntryKind::Link && platform::ShellOpen(place, origin) > 32) return;
   }
   run.console.WriteAlert("Couldn't run ", launch_name);
 }
@@ -128,6 +134,7 @@ void Launch(RunState& run, const ByteString& launch_name) {
   CheckLength(run);
   ShowComment(run.console, ReadRawString(run.source, run.faults));
   const ByteString launch_name = ReadRawString(run.source, run.faults);
+  if constexpr (platform::kLaunchOnlyMembers) run.launch_name = &launch_name;
   const PasswordRecord password_record = ReadPasswordRecord(run.source, run.faults);
   if (password_record.enciphered) {
     // Three wrong lines end the run: no message, no wait.

@@ -180,7 +180,22 @@ inline constexpr bool kSaveCallsOverSize = true;
 // cannot be loaded is a failure too. Never waits for what it started. The caller holds
 // the folders of the file's path open; a link standing at the file's own name is not
 // started (POSIX).
-std::int32_t ShellOpen(const Place& file);
+//
+// On POSIX a file gets its owner's run bit and, as a shell script without a "#!" line, is
+// run under /bin/sh only when `origin` is Written: this run wrote it. A Kept file (one that
+// stood under the name and that the user chose to keep) is started only as it is: when it
+// belongs to the user running the expander and may be run already. The Win32 backend
+// opens either alike.
+enum class LaunchOrigin { Written, Kept };
+std::int32_t ShellOpen(const Place& file, LaunchOrigin origin);
+// POSIX: a launch name that names no file member of the archive is never started (what
+// stands under it was not written by the run, nor kept by the user's answer). Windows
+// hands any name to its shell.
+#if defined(_WIN32)
+inline constexpr bool kLaunchOnlyMembers = false;
+#else
+inline constexpr bool kLaunchOnlyMembers = true;
+#endif
 
 // ExitProcess. Calls the `before_exit` given to StartUp first.
 [[noreturn]] void EndProcess(int exit_code);

@@ -121,7 +121,7 @@ LaunchKind KindOf(const char* path, const struct stat& status) {
 
 } // namespace
 
-std::int32_t ShellOpen(const Place& file) {
+std::int32_t ShellOpen(const Place& file, LaunchOrigin origin) {
   const posix::NativePath native(file.path);
   if (native.Error() != 0 || native.c_str()[0] == 0) return kFileNotFound;
   const posix::NativePath leaf(file.leaf);
@@ -131,13 +131,20 @@ std::int32_t ShellOpen(const Place& file) {
   if (fstatat(posix::DescriptorOf(file.folder), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
     return ShellValueOf(errno);
   if (S_ISLNK(status.st_mode)) return kAccessDenied;
+  // A file this run did not write is started as it stands, or not at all: never given a
+  // run bit, never handed to /bin/sh, never opened as a document.
+  const bool written = origin == LaunchOrigin::Written;
+  if (!written && (!S_ISREG(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & S_IXUSR) == 0))
+    return kAccessDenied;
 
   char* path = const_cast<char*>(native.c_str());
   // "./" keeps a relative name that starts with '-' from being read as an option.
   char argument[posix::kLongestPath + 3] = "./";
   std::strcpy(path[0] == '/' ? argument : argument + 2, path);
 
-  const LaunchKind kind = S_ISREG(status.st_mode) ? KindOf(path, status) : LaunchKind::Document;
+  const LaunchKind kind = !written                  ? LaunchKind::Program
+                          : S_ISREG(status.st_mode) ? KindOf(path, status)
+                                                    : LaunchKind::Document;
   if (kind != LaunchKind::Document) {
     if ((status.st_mode & S_IXUSR) == 0 && chmod(path, (status.st_mode & 07777) | S_IXUSR) == -1)
       return ShellValueOf(errno);

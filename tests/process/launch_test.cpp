@@ -2,6 +2,8 @@
 // and the run still ends with exit code 0; a script is started and not waited for.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -142,6 +144,56 @@ TEST_F(Launch, StartsTheScriptOnDiskAfterTheAnswer) {
 // text or through a link on its way or at its own name, is not started, whatever stands
 // there, and gets the failure line. The run starts in x/y; a script that the name would
 // reach stands in outside/, without a run bit natively, and keeps it so.
+// On Linux the run bit and the /bin/sh fallback go only to the file the run wrote. A file
+// under the launch name that the run did not write is started only when the user kept it
+// by the answer, it is the user's own, and it may be run already, and then as it is; a
+// launch name that names no member of the archive is never started. Each file planted
+// here would leave marker.txt if it ran, and every case ends in the failure line.
+TEST_F(Launch, OnLinuxOnlyTheRunsOwnFileOrAKeptProgramIsStarted) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "Windows opens what stands there, as it always has";
+  struct Planted {
+    const char* label;
+    std::string contents;
+    fs::perms mode;
+    bool member;          // the archive holds a member of the name (the user keeps the file)
+    bool someone_else = false; // the file belongs to another user
+  };
+  const fs::perms plain = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms runnable = plain | fs::perms::owner_exec;
+  const Planted cases[] = {
+      {"KeptWithoutARunBit", "echo planted > marker.txt\n", plain, true},
+      {"KeptScriptWithoutAFirstLine", "echo planted > marker.txt\n", runnable, true},
+      {"KeptButAnotherUsers", "#!/bin/sh\necho planted > marker.txt\n", runnable, true, true},
+      {"NoMemberOfTheName", "#!/bin/sh\necho planted > marker.txt\n", runnable, false},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.someone_else && geteuid() != 0) continue; // only the superuser can give a file away
+    fs::remove(Dir() / "install.sh");
+    fs::remove(Dir() / "a.txt");
+    WriteFileBytes(Dir() / "install.sh", c.contents);
+    fs::permissions(Dir() / "install.sh", c.mode);
+    if (c.someone_else) {
+      ASSERT_EQ(chown((Dir() / "install.sh").c_str(), 65534, 65534), 0);
+    }
+    const ArchiveBody body = c.member ? ArchiveBody().Member("install.sh", kTimes, "#!/bin/sh\necho new > marker.txt\n")
+                                     : ArchiveBody().Member("a.txt", kTimes, "a");
+    const std::string lines = c.member ? OverwritePrompt("install.sh") + SkippingLine("install.sh") : ExpandingLine("a.txt");
+    ExpectRun(RunLaunching("install.sh", body, "n\r\n"), kBanner + lines + CouldNotRun("install.sh"), 0);
+    EXPECT_EQ(fs::status(Dir() / "install.sh").permissions() & fs::perms::all, c.mode);
+    EXPECT_EQ(ReadFileBytes(Dir() / "install.sh"), c.contents);
+  }
+}
+
+// The same name written this run is started, under its folder's other spelling too: names
+// are compared as the expander writes them.
+TEST_F(Launch, StartsTheMemberWrittenUnderTheLaunchNameWhicheverSeparator) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX shell script";
+  const ArchiveBody body = ArchiveBody().Member("bundle/install.sh", kTimes, "#!/bin/sh\necho installed > marker.txt\n");
+  ExpectRun(RunLaunching("bundle\\install.sh", body, "\r\n"), kBanner + ExpandingLine("bundle/install.sh"), 0);
+  EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), "installed\n");
+}
+
 using HostileLaunchName = ExpanderTest;
 
 TEST_F(HostileLaunchName, LeadingOutsideIsNotStarted) {

@@ -40,8 +40,10 @@ private:
   std::string previous_;
 };
 
-// The launch of `name`, a path from the current folder.
-std::int32_t ShellOpen(const char* name) { return platform::ShellOpen(platform::InCurrentFolder(name)); }
+// The launch of `name`, a path from the current folder, that this run wrote.
+std::int32_t ShellOpen(const char* name, platform::LaunchOrigin origin = platform::LaunchOrigin::Written) {
+  return platform::ShellOpen(platform::InCurrentFolder(name), origin);
+}
 
 class PosixLaunch : public ::testing::Test {
 protected:
