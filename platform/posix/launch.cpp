@@ -138,7 +138,9 @@ std::int32_t ShellOpen(const Place& file, LaunchOrigin origin) {
     return kAccessDenied;
 
   char* path = const_cast<char*>(native.c_str());
-  // "./" keeps a relative name that starts with '-' from being read as an option.
+  // "./" keeps a relative name that starts with '-' from being read as an option, by an
+  // interpreter that a "#!" line names (the system hands it the path it ran), by /bin/sh
+  // or by the opener: every start names the file so.
   char argument[posix::kLongestPath + 3] = "./";
   std::strcpy(path[0] == '/' ? argument : argument + 2, path);
 
@@ -150,7 +152,7 @@ std::int32_t ShellOpen(const Place& file, LaunchOrigin origin) {
       return ShellValueOf(errno);
     // execv takes a name from the current directory, never from PATH.
     char shell[] = "/bin/sh";
-    char* const program[] = {path, nullptr};
+    char* const program[] = {argument, nullptr};
     char* const script[] = {shell, argument, nullptr};
     const int error = StartDetached(kind == LaunchKind::Program ? program : script, false);
     return error == 0 ? kStarted : ShellValueOf(error);

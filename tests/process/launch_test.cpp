@@ -194,6 +194,27 @@ TEST_F(Launch, StartsTheMemberWrittenUnderTheLaunchNameWhicheverSeparator) {
   EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), "installed\n");
 }
 
+// A launch name that begins with '-' is never taken for an option: a script is handed to
+// its interpreter, or to /bin/sh, as ./-name.
+TEST_F(Launch, ANameLikeAnOptionIsStartedAsAFile) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX interpreters";
+  const struct {
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {"-setup.sh", "#!/bin/sh\necho \"$0\" > marker.txt\n"},
+      {"-plain.sh", "echo \"$0\" > marker.txt\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Dir() / "marker.txt");
+    fs::remove(Dir() / c.name);
+    ExpectRun(RunLaunching(c.name, ArchiveBody().Member(c.name, kTimes, c.contents), "\r\n"),
+              kBanner + ExpandingLine(c.name), 0);
+    EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), std::string("./") + c.name + "\n");
+  }
+}
+
 using HostileLaunchName = ExpanderTest;
 
 TEST_F(HostileLaunchName, LeadingOutsideIsNotStarted) {

@@ -72,7 +72,7 @@ TEST_F(PosixLaunch, ProgramInAFolderIsNamedWithBackslashes) {
   fs::create_directory("sub");
   MakeExecutable("sub/probe.sh", "#!/bin/sh\necho \"$0\" > marker\n");
   ASSERT_EQ(ShellOpen("sub\\probe.sh"), 33);
-  EXPECT_EQ(test::AwaitFileLine("marker"), "sub/probe.sh\n");
+  EXPECT_EQ(test::AwaitFileLine("marker"), "./sub/probe.sh\n");
 }
 
 // What comes out of an archive has no run bit: a program or a script is given its owner's
@@ -96,8 +96,8 @@ TEST_F(PosixLaunch, ProgramOrScriptWithoutARunBitIsStarted) {
     fs::remove("marker");
     test::WriteFileBytes(path, c.text);
     ASSERT_EQ(ShellOpen(c.name), 33);
-    // A script run under /bin/sh is named to it from the current folder.
-    EXPECT_EQ(test::AwaitFileLine("marker"), (path.ends_with(".sh") ? "./" : "") + path + "\n");
+    // Every start names the file from the current folder.
+    EXPECT_EQ(test::AwaitFileLine("marker"), "./" + path + "\n");
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
 }
