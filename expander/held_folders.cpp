@@ -71,6 +71,7 @@ HeldFolders::Reach HeldFolders::Walk(std::string_view folder_path, bool make) {
       path_.Append(start, static_cast<std::size_t>(at - start) + 1);
     }
   }
+  folder_part_length_ = folder_path.size();
   return Reach::Folder;
 }
 

@@ -53,10 +53,15 @@ public:
   }
   std::size_t PathLengthAt(std::size_t depth) const { return depth == 0 ? 0 : held_[depth - 1].end; }
 
-  // `name` (whole, zero-terminated), whose folder part the deepest folder held is, as a
-  // place in that folder.
+  // The length of the folder part that the last Hold held whole: where a name in the
+  // deepest folder held starts.
+  std::size_t folder_part_length() const { return folder_part_length_; }
+
+  // `name` (whole, zero-terminated), whose folder part the last Hold held whole, as a place
+  // in the deepest folder held: its own name there starts after the folder part (which may
+  // end with more separators than the folders held account for).
   platform::Place PlaceOf(const char* name) const {
-    return platform::Place{FolderAt(count_), name, name + PathLengthAt(count_)};
+    return platform::Place{FolderAt(count_), name, name + folder_part_length_};
   }
 
 private:
@@ -79,6 +84,7 @@ private:
   Held held_[kDeepest];
   std::size_t count_ = 0;
   Reach reach_ = Reach::Folder;
+  std::size_t folder_part_length_ = 0; // of the path the last Hold held whole
   // The path of the deepest folder held, through its separator. Kept only where the
   // folders held are kept from one path to the next (platform::kSaveCallsOverSize);
   // elsewhere every path is walked from the current folder.

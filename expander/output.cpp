@@ -45,10 +45,9 @@ void OpenOutputFile(RunState& run, const ByteString& name) {
   // temporary and the move are needed only where something stands. (The programs with a
   // size to keep to always take the temporary, which comes to the same.)
   bool made = false;
-  const std::size_t target_depth = run.folders.depth();
   if constexpr (platform::kNoSizeLimit)
-    made = run.output_file.CreateNew(run.folders.FolderAt(target_depth), name, run.folders.PathLengthAt(target_depth)) ==
-           File::Creation::Made;
+    made = run.output_file.CreateNew(run.folders.FolderAt(run.folders.depth()), name,
+                                     run.folders.folder_part_length()) == File::Creation::Made;
   // Each temporary is made new, never opened over an existing file: a name that another
   // run takes first is passed over, so two runs in one folder never write into one file.
   const std::size_t depth = TemporaryDepth(run.folders);

@@ -17,6 +17,7 @@ namespace {
 
 ErrorCode OpenDescriptor(const Place& place, int flags, Handle& out) {
   out = kNoHandle;
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EINVAL;
   const posix::NativePath leaf(place.leaf);
   if (leaf.Error() != 0) return leaf.Error();
   int descriptor;
@@ -102,12 +103,14 @@ ErrorCode Close(Handle handle) {
 }
 
 ErrorCode Delete(const Place& place) {
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EINVAL;
   const posix::NativePath leaf(place.leaf);
   if (leaf.Error() != 0) return leaf.Error();
   return unlinkat(posix::DescriptorOf(place.folder), leaf.c_str(), 0) == -1 ? posix::LastError() : 0;
 }
 
 ErrorCode ReplaceFile(const Place& from, const Place& to) {
+  if (!posix::NamesAnEntryOfItsFolder(from) || !posix::NamesAnEntryOfItsFolder(to)) return EINVAL;
   const posix::NativePath from_leaf(from.leaf);
   if (from_leaf.Error() != 0) return from_leaf.Error();
   const posix::NativePath to_leaf(to.leaf);

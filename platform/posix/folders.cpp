@@ -13,6 +13,7 @@
 namespace platform {
 
 EntryKind LookUp(const Place& place) {
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EntryKind::Missing;
   const posix::NativePath leaf(place.leaf);
   if (leaf.Error() != 0) return EntryKind::Missing;
   // The entry itself, never what a link leads to: a dangling link is an entry too, as a
@@ -25,6 +26,7 @@ EntryKind LookUp(const Place& place) {
 }
 
 ErrorCode MakeFolder(const Place& place) {
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EINVAL;
   const posix::NativePath leaf(place.leaf);
   if (leaf.Error() != 0) return leaf.Error();
   return mkdirat(posix::DescriptorOf(place.folder), leaf.c_str(), 0777) == -1 ? posix::LastError() : 0;
@@ -32,6 +34,7 @@ ErrorCode MakeFolder(const Place& place) {
 
 EntryKind OpenFolder(const Place& place, Handle& out) {
   out = kNoHandle;
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EntryKind::Missing;
   const posix::NativePath leaf(place.leaf);
   if (leaf.Error() != 0) return EntryKind::Missing;
   // O_PATH: a folder the user may pass through but not list is held all the same; with

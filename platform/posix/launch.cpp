@@ -125,7 +125,7 @@ std::int32_t ShellOpen(const Place& file, LaunchOrigin origin) {
   const posix::NativePath native(file.path);
   if (native.Error() != 0 || native.c_str()[0] == 0) return kFileNotFound;
   const posix::NativePath leaf(file.leaf);
-  if (leaf.Error() != 0 || leaf.c_str()[0] == 0) return kFileNotFound;
+  if (!posix::NamesAnEntryOfItsFolder(file) || leaf.Error() != 0 || leaf.c_str()[0] == 0) return kFileNotFound;
   // The entry itself, in its folder held open: a link is never followed to what it leads to.
   struct stat status;
   if (fstatat(posix::DescriptorOf(file.folder), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
