@@ -30,17 +30,19 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 bool IsSafeMemberName(std::string_view name) {
   if (!name.empty() && IsSeparator(name.front())) return false;
-  if (name.find(':') != std::string_view::npos) return false;
+  // One pass: each component is checked where a separator or the end closes it.
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = name.find_first_of("\\/", start);
-    const std::string_view component = name.substr(start, end - start);
+  for (std::size_t at = 0;; ++at) {
+    const bool last = at == name.size();
+    if (!last && name[at] == ':') return false;
+    if (!last && !IsSeparator(name[at])) continue;
+    const std::string_view component = name.substr(start, at - start);
     if (IsDotsComponent(component)) return false;
 #if defined(_WIN32)
     if (!IsWindowsFileName(component)) return false;
 #endif
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
+    if (last) return true;
+    start = at + 1;
   }
 }
 

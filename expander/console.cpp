@@ -101,6 +101,13 @@ void Console::WriteLine() {
   Flush();
 }
 
+void Console::WriteAlert(std::string_view text, std::string_view archive_text) {
+  Write(text);
+  WriteArchiveText(archive_text);
+  Write(kBell);
+  WriteLine();
+}
+
 void Console::Flush() {
   if (out_.open && out_.character_device) WriteBuffer();
 }

@@ -34,6 +34,9 @@ public:
   bool AtConsole();
   // CR LF, then Flush.
   void WriteLine();
+  // A whole message that calls for attention: `text`, then `archive_text` (as
+  // WriteArchiveText writes it), BEL and a line end.
+  void WriteAlert(std::string_view text, std::string_view archive_text = {});
   void Flush();
 
   char ReadChar();

@@ -11,11 +11,9 @@ void ShowBanner(Console& console) {
 }
 
 void ShowLengthRefusal(Console& console, bool smaller) {
-  console.Write(smaller ? "This file is smaller than original file.  Cannot expand.  Press ENTER key."
-                        : "This file is larger than original file.  This file might be infected with "
-                          "virus.  Cannot expand.  Press ENTER key.");
-  console.Write(kBell);
-  console.WriteLine();
+  console.WriteAlert(smaller ? "This file is smaller than original file.  Cannot expand.  Press ENTER key."
+                             : "This file is larger than original file.  This file might be infected with "
+                               "virus.  Cannot expand.  Press ENTER key.");
   console.SkipLine();
 }
 
@@ -56,8 +54,8 @@ bool AskPassword(Console& console, std::uint16_t check_word, ByteString& passwor
   return matched;
 }
 
-bool AskOverwrite(Console& console, const ByteString& name) {
-  if (platform::LookUp(name.c_str()) == platform::EntryKind::Missing) return false;
+bool AskOverwrite(Console& console, const ByteString& name, bool exists) {
+  if (!exists) return false;
   console.WriteArchiveText(name);
   console.Write(" already exists. Overwrite? (Y/N) : ");
   console.Write(kBell);

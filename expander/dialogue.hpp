@@ -25,9 +25,9 @@ void ShowComment(Console& console, const ByteString& comment);
 // the last.
 bool AskPassword(Console& console, std::uint16_t check_word, ByteString& password);
 
-// Asked only when `name` exists. True when the member is to be skipped: the user answered
+// Asked only when something `exists` under `name`. True when the member is to be skipped: the user answered
 // N, or input ended before an answer came.
-bool AskOverwrite(Console& console, const ByteString& name);
+bool AskOverwrite(Console& console, const ByteString& name, bool exists);
 
 // "skipping : name" as a line, or "expanding : name ... " left open for the "end." that
 // FinishOutputFile writes, or for the message of a failure.

@@ -7,18 +7,17 @@
 #include "expander/output.hpp"
 #include "expander/read_ahead.hpp"
 #include "platform/code_size.hpp"
+#include "platform/platform.hpp"
 
 namespace vorrin {
 namespace {
 
 // A name that could lead outside the current folder, by its own text or through a link
-// that stands on its way, ends the run before anything is done for it.
-void RefuseUnsafeName(Console& console, std::string_view name) {
-  if (IsSafeMemberName(name) && !PassesThroughLink(name)) return;
-  console.Write("Unsafe name : ");
-  console.WriteArchiveText(name);
-  console.Write(kBell);
-  console.WriteLine();
+// that stands on its way, ends the run before anything is done for it. The folders that
+// stand on its way are held from here on.
+void RefuseUnsafeName(RunState& run, std::string_view name) {
+  if (IsSafeMemberName(name) && run.folders.Hold(FolderPart(name), false) != HeldFolders::Reach::Link) return;
+  run.console.WriteAlert("Unsafe name : ", name);
   EndRun(2);
 }
 
@@ -67,17 +66,20 @@ bool ExtractFrom(RunState& run, Records& records) {
   for (;;) {
     // Valid until the next record's name is read.
     const ByteString& name = records.Name();
-    RefuseUnsafeName(run.console, name);
+    RefuseUnsafeName(run, name);
     bool small = true;
     if (IsFolderEntry(name)) {
-      MakeFolders(run.console, std::string_view(name.c_str(), name.size() - 1));
+      MakeFolders(run, std::string_view(name.c_str(), name.size() - 1));
     } else {
       const MemberHeader header = records.Header();
       small = header.size < kSmallMember;
-      const bool skip = AskOverwrite(run.console, name);
+      const bool skip = AskOverwrite(run.console, name, NameStands(run, name));
+      if constexpr (platform::kLaunchOnlyMembers)
+        if (NameTheSamePath(name, *run.launch_name))
+          run.launch_file = skip ? RunState::LaunchFile::Kept : RunState::LaunchFile::Written;
       AnnounceMember(run.console, name, skip);
       if (!skip) RefuseUnwritableName(run, name);
-      MakeFolders(run.console, FolderPart(name));
+      MakeFolders(run, FolderPart(name));
       if (!skip) OpenOutputFile(run, name);
       records.Contents(header.size, skip ? nullptr : &sink);
       if (!skip) FinishOutputFile(run, name, header.times);

@@ -11,9 +11,11 @@ bool File::TakePath(std::string_view path) {
 
 bool File::OpenOwnExecutable() { return platform::OpenOwnExecutable(handle_) == 0; }
 
-File::Creation File::CreateNew(std::string_view path) {
+File::Creation File::CreateNew(platform::Handle folder, std::string_view path, std::size_t leaf) {
   if (!TakePath(path)) return Creation::Failed;
-  const platform::ErrorCode error = platform::CreateNew(path_.c_str(), handle_);
+  folder_ = folder;
+  leaf_ = leaf;
+  const platform::ErrorCode error = platform::CreateNew(place(), handle_);
   if (error == 0) return Creation::Made;
   return platform::IsNameTaken(error) ? Creation::NameTaken : Creation::Failed;
 }
@@ -55,7 +57,7 @@ bool File::Close() {
 }
 
 bool File::Delete() {
-  const bool deleted = platform::Delete(path_.c_str()) == 0;
+  const bool deleted = platform::Delete(place()) == 0;
   platform::KeepOnInterrupt();
   return deleted;
 }

@@ -4,6 +4,7 @@
 // the file is not open.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,11 +21,14 @@ public:
   // Makes a new file where nothing stands yet, never over an existing one, so that two
   // processes can never both take one name. Until Keep or Delete, the new file is removed
   // if a signal ends the process.
+  // It is made in the open `folder`, which must stay open until Keep or Delete; its name
+  // there starts `leaf` bytes into `path`.
   enum class Creation { Made, NameTaken, Failed };
-  Creation CreateNew(std::string_view path);
+  Creation CreateNew(platform::Handle folder, std::string_view path, std::size_t leaf);
   bool IsOpen() const { return handle_ != platform::kNoHandle; }
   platform::Handle handle() const { return handle_; }
   const ByteString& path() const { return path_; }
+  platform::Place place() const { return platform::Place{folder_, path_.c_str(), path_.c_str() + leaf_}; }
 
   bool SeekTo(std::int32_t position);
   // Up to `count` bytes; `got` is what arrived, 0 at the end of the file. On failure `got`
@@ -47,7 +51,9 @@ private:
   bool TakePath(std::string_view path);
 
   platform::Handle handle_ = platform::kNoHandle;
+  platform::Handle folder_ = platform::kCurrentFolder;
   ByteString path_;
+  std::size_t leaf_ = 0;
 };
 
 } // namespace vorrin

@@ -3,8 +3,7 @@
 // replaces the target only once it is complete and carries its times; any failure leaves
 // the existing file untouched. Where nothing stands, the file is made new under its own
 // name; a failure deletes it, which leaves the name as free as it was.
-// Names are stepped one character at a time, so a double-byte character's second byte is
-// never taken for a separator.
+// Everything is done in the member's folder held open (expander/held_folders.hpp).
 #pragma once
 
 #include <cstddef>
@@ -18,26 +17,23 @@
 
 namespace vorrin {
 
-// The name up to and including its last separating backslash; empty when it has none.
-// `name` lies in a string that goes on with at least a zero byte after it.
-std::string_view FolderPart(std::string_view name);
+// Whether anything stands at `name`, looked up in its folder held open by the last look
+// at its folders (RefuseUnsafeName): never when a folder of its path is missing or not a
+// folder.
+bool NameStands(RunState& run, const ByteString& name);
 
-// Whether a folder on the way to `name` is a link (a symbolic link, a junction or another
-// reparse point), which could lead the member's file out of the current folder.
-bool PassesThroughLink(std::string_view name);
-
-// Makes every prefix of `folder_path` (empty, or ending with a backslash) exist as a folder.
-// A prefix that can be neither found as a folder nor made ends the run with exit code 2.
-// The same path twice in a row is looked up once: nothing this run does takes a folder away.
-void MakeFolders(Console& console, std::string_view folder_path);
+// Makes every folder of `folder_path` (empty, or ending with a separator) exist, and holds
+// them open. A folder that can be neither found nor made (a link found there now
+// included) ends the run with exit code 2.
+void MakeFolders(RunState& run, std::string_view folder_path);
 
 // A name no file can carry whole (empty, or longer than the system takes) ends the run
 // with a write error. Called before any folder is made for the member: such a name is
 // never cut to another one, and nothing at all is made for it.
 void RefuseUnwritableName(RunState& run, std::string_view name);
 
-// Creates the file the member is written to: the target itself where nothing stands (in
-// the native build), else a temporary beside it.
+// Creates the file the member is written to, in its folder held open by MakeFolders: the
+// target itself where nothing stands (in the native build), else a temporary beside it.
 void OpenOutputFile(RunState& run, const ByteString& name);
 
 // Where the decoder puts a written member's bytes: the output file. A failed or short

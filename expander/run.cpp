@@ -13,6 +13,7 @@
 #include "container/certificate_table.hpp"
 #include "container/length_record.hpp"
 #include "container/preamble.hpp"
+#include "container/safe_name.hpp"
 #include "expander/dialogue.hpp"
 #include "expander/extraction.hpp"
 #include "expander/read_ahead.hpp"
@@ -82,9 +83,7 @@ void CheckLength(RunState& run) {
   const std::int32_t core_program_size = CoreProgramSize();
   const std::int32_t core_length = run.ArchiveLength();
   if (core_length == core_program_size || OnlySignatureFollowsInOwnFile(run, core_program_size, core_length)) {
-    run.console.Write("This is core program.");
-    run.console.Write(kBell);
-    run.console.WriteLine();
+    run.console.WriteAlert("This is core program.");
     run.archive_file.Close();
     EndRun(1);
   }
@@ -104,15 +103,24 @@ void CheckLength(RunState& run) {
   EndRun(1);
 }
 
-// Hands the archive's launch name to the system shell. A failure is one console line and
-// leaves the exit code at 0.
-void Launch(Console& console, const ByteString& launch_name) {
+// Hands the archive's launch name to the system shell. The name is held to the rules of a
+// member's: one that could lead outside the current folder, by its text or through a link
+// on its way or at its own name, is not started. Its folders stay held while it starts. On
+// POSIX only a file member of the archive is started: the run's own file, or the one the
+// user kept (platform::ShellOpen). A failure is one console line and leaves the exit code
+// at 0.
+void Launch(RunState& run, const ByteString& launch_name) {
   if (launch_name.empty()) return;
-  if (platform::ShellOpen(launch_name.c_str()) > 32) return;
-  console.Write("Couldn't run ");
-  console.WriteArchiveText(launch_name);
-  console.Write(kBell);
-  console.WriteLine();
+  const bool member = !platform::kLaunchOnlyMembers || run.launch_file != RunState::LaunchFile::NotAMember;
+  if (member && IsSafeMemberName(launch_name) &&
+      run.folders.Hold(FolderPart(launch_name), false) == HeldFolders::Reach::Folder) {
+    const platform::Place place = run.folders.PlaceOf(launch_name.c_str());
+    const platform::LaunchOrigin origin =
+        platform::kLaunchOnlyMembers && run.launch_file == RunState::LaunchFile::Kept ? platform::LaunchOrigin::Kept
+                                                                                     : platform::LaunchOrigin::Written;
+    if (platform::LookUp(place) != platform::EntryKind::Link && platform::ShellOpen(place, origin) > 32) return;
+  }
+  run.console.WriteAlert("Couldn't run ", launch_name);
 }
 
 [[noreturn]] void RunExpander() {
@@ -126,6 +134,7 @@ void Launch(Console& console, const ByteString& launch_name) {
   CheckLength(run);
   ShowComment(run.console, ReadRawString(run.source, run.faults));
   const ByteString launch_name = ReadRawString(run.source, run.faults);
+  if constexpr (platform::kLaunchOnlyMembers) run.launch_name = &launch_name;
   const PasswordRecord password_record = ReadPasswordRecord(run.source, run.faults);
   if (password_record.enciphered) {
     // Three wrong lines end the run: no message, no wait.
@@ -134,7 +143,7 @@ void Launch(Console& console, const ByteString& launch_name) {
         std::span(reinterpret_cast<const std::uint8_t*>(run.password.c_str()), run.password.size()));
   }
   ExtractMembers(run);
-  Launch(run.console, launch_name);
+  Launch(run, launch_name);
   EndRun(0);
 }
 
@@ -244,9 +253,7 @@ void FatalStop(RunState& run) {
   // Only an output file that was still open and closed cleanly now is deleted: never one
   // that was not made in this run, nor one whose own close failed.
   if (run.output_file.Close()) run.output_file.Delete();
-  run.console.Write("Press Enter key.");
-  run.console.Write(kBell);
-  run.console.WriteLine();
+  run.console.WriteAlert("Press Enter key.");
   run.console.SkipLine();
   EndRun(2);
 }

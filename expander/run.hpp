@@ -11,6 +11,7 @@
 #include "container/fault.hpp"
 #include "expander/console.hpp"
 #include "expander/file.hpp"
+#include "expander/held_folders.hpp"
 
 namespace vorrin {
 
@@ -60,10 +61,17 @@ struct RunState {
   Console console;
   File archive_file; // the expander's own executable, read-only
   File output_file;  // the file of the member being written, while it is written
+  HeldFolders folders; // the folders on the way to the member being handled
   ByteString password; // the accepted line: the key the block stream deciphers with
   ArchiveFileSource source{*this};
   ExpanderFaults faults{*this};
   BlockStream stream{source, faults};
+  // The archive's launch name (empty for none), and what the run did with the file member
+  // of that name, if any: the launch on POSIX starts only a file the run wrote, or one the
+  // user kept.
+  const ByteString* launch_name = nullptr;
+  enum class LaunchFile { NotAMember, Written, Kept };
+  LaunchFile launch_file = LaunchFile::NotAMember;
   // Set when the archive's length or end cannot be told. Like a console failure, that is
   // not checked where it happens: the length counts as -1, the end as reached.
   bool archive_test_failed = false;

@@ -43,10 +43,10 @@ void EchoTyping(Handle input);
 // Paths are byte strings in the system's ANSI code page with '\' separators; the POSIX
 // backend maps '\' to '/'. Other processes may read and write every file we open.
 ErrorCode OpenForReading(const char* path, Handle& out);   // OPEN_EXISTING, read only
-// CREATE_NEW, read and write: made only when nothing stands at `path`, so two processes
-// can never both take one name. IsNameTaken tells that failure from the others. The new
-// file is removed if a signal ends the process, until KeepOnInterrupt (below).
-ErrorCode CreateNew(const char* path, Handle& out);
+// CreateNew (below, at a Place): CREATE_NEW, read and write: made only when nothing stands
+// there, so two processes can never both take one name. IsNameTaken tells that failure
+// from the others. The new file is removed if a signal ends the process, until
+// KeepOnInterrupt (below).
 bool IsNameTaken(ErrorCode error);
 ErrorCode SeekTo(Handle handle, std::int32_t position);     // from the start of the file
 ErrorCode CurrentPosition(Handle handle, std::int64_t& position);
@@ -56,13 +56,12 @@ ErrorCode Read(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& 
 ErrorCode Write(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
 ErrorCode FileLength(Handle handle, std::int64_t& length);
 ErrorCode Close(Handle handle);
-ErrorCode Delete(const char* path);
 // Sets creation, last-access and last-write times; a 0 leaves that time unchanged.
 // The POSIX backend cannot set a creation time and ignores it.
 ErrorCode SetFileTimes(Handle handle, FileTime creation, FileTime last_access, FileTime last_write);
-// Moves `from` over `to`, replacing an existing file `to` in one step. An existing `to`
-// that may not be written is refused; under POSIX `from` takes over its permissions.
-ErrorCode ReplaceFile(const char* from, const char* to);
+// ReplaceFile (below, between Places) moves `from` over `to`, replacing an existing file
+// `to` in one step. An existing `to` that may not be written is refused; under POSIX
+// `from` takes over its permissions.
 
 // --- Names and folders -------------------------------------------------------------------
 // Opens the running program's own executable for reading, as OpenForReading does. Its path
@@ -80,11 +79,57 @@ void MarkAsDownloaded(const char* path);
 // place (what it leads to is not looked at); a dangling link included where the system
 // shows one.
 enum class EntryKind { Missing, File, Folder, Link };
-// What, if anything, stands at `path`: the entry itself, never what a link leads to.
-EntryKind LookUp(const char* path);
+// LookUp and MakeFolder (CreateDirectoryA with no security attributes): below, at a Place.
 
-// CreateDirectoryA with no security attributes.
-ErrorCode MakeFolder(const char* path);
+// --- Names in a folder held open ---------------------------------------------------------
+// A member's folders are opened one at a time, each in the one above it, and held open
+// while the member is written, so that no folder swapped for a link meanwhile can lead a
+// write elsewhere: a swap makes the operation fail instead.
+//
+// A Place names an entry twice: by `folder`, the open handle of the folder it stands in
+// (kCurrentFolder for the current folder, which may itself be a link), with `leaf`, the
+// entry's own name in it (no separator); and by `path`, its whole path from the current
+// folder, which ends with `leaf`. The POSIX backend works on `folder` and `leaf` (openat,
+// mkdirat, fstatat, renameat, unlinkat); the Win32 backend on `path`, which the held
+// folders keep meaning the same place, as none of them can be renamed, removed or replaced
+// while it is held.
+inline constexpr Handle kCurrentFolder = kNoHandle - 1;
+struct Place {
+#if defined(_WIN32)
+  Place(Handle, const char* whole_path, const char*) : path(whole_path) {}
+  const char* path;
+#else
+  Place(Handle folder_handle, const char* whole_path, const char* leaf_name)
+      : folder(folder_handle), path(whole_path), leaf(leaf_name) {}
+  Handle folder;
+  const char* path;
+  const char* leaf;
+#endif
+};
+
+// Opens the folder at `place` to be held (closed with Close), never through a link: Folder
+// with `out` set, or else what stands there instead, the entry itself; Missing when it
+// cannot be opened at all, for whatever reason.
+EntryKind OpenFolder(const Place& place, Handle& out);
+// What, if anything, stands at `place`: the entry itself, never what a link leads to.
+EntryKind LookUp(const Place& place);
+// One new folder.
+ErrorCode MakeFolder(const Place& place);
+// CreateNew (above) at `place`, never through a link standing there.
+ErrorCode CreateNew(const Place& place, Handle& out);
+ErrorCode Delete(const Place& place);
+// ReplaceFile (above) between places.
+ErrorCode ReplaceFile(const Place& from, const Place& to);
+
+// The same by a path from the current folder, for a caller that holds no folder.
+inline Place InCurrentFolder(const char* path) { return Place{kCurrentFolder, path, path}; }
+inline ErrorCode CreateNew(const char* path, Handle& out) { return CreateNew(InCurrentFolder(path), out); }
+inline ErrorCode Delete(const char* path) { return Delete(InCurrentFolder(path)); }
+inline ErrorCode ReplaceFile(const char* from, const char* to) {
+  return ReplaceFile(InCurrentFolder(from), InCurrentFolder(to));
+}
+inline EntryKind LookUp(const char* path) { return LookUp(InCurrentFolder(path)); }
+inline ErrorCode MakeFolder(const char* path) { return MakeFolder(InCurrentFolder(path)); }
 
 // CharNextA: the start of the character after the one at `text` (stays on the terminating 0).
 const char* NextChar(const char* text);
@@ -132,8 +177,25 @@ inline constexpr bool kSaveCallsOverSize = true;
 // --- Launch and exit ---------------------------------------------------------------------
 // ShellExecute(NULL, NULL, path, NULL, NULL, SW_SHOWNORMAL) with the full path of `file`
 // in the current folder: the value it returns, success when greater than 32. A shell that
-// cannot be loaded is a failure too. Never waits for what it started.
-std::int32_t ShellOpen(const char* file);
+// cannot be loaded is a failure too. Never waits for what it started. The caller holds
+// the folders of the file's path open; a link standing at the file's own name is not
+// started (POSIX).
+//
+// On POSIX a file gets its owner's run bit and, as a shell script without a "#!" line, is
+// run under /bin/sh only when `origin` is Written: this run wrote it. A Kept file (one that
+// stood under the name and that the user chose to keep) is started only as it is: when it
+// belongs to the user running the expander and may be run already. The Win32 backend
+// opens either alike.
+enum class LaunchOrigin { Written, Kept };
+std::int32_t ShellOpen(const Place& file, LaunchOrigin origin);
+// POSIX: a launch name that names no file member of the archive is never started (what
+// stands under it was not written by the run, nor kept by the user's answer). Windows
+// hands any name to its shell.
+#if defined(_WIN32)
+inline constexpr bool kLaunchOnlyMembers = false;
+#else
+inline constexpr bool kLaunchOnlyMembers = true;
+#endif
 
 // ExitProcess. Calls the `before_exit` given to StartUp first.
 [[noreturn]] void EndProcess(int exit_code);

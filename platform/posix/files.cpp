@@ -15,12 +15,13 @@
 namespace platform {
 namespace {
 
-ErrorCode OpenDescriptor(const char* path, int flags, Handle& out) {
+ErrorCode OpenDescriptor(const Place& place, int flags, Handle& out) {
   out = kNoHandle;
-  const posix::NativePath native(path);
-  if (native.Error() != 0) return native.Error();
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EINVAL;
+  const posix::NativePath leaf(place.leaf);
+  if (leaf.Error() != 0) return leaf.Error();
   int descriptor;
-  do descriptor = open(native.c_str(), flags | O_CLOEXEC, 0666);
+  do descriptor = openat(posix::DescriptorOf(place.folder), leaf.c_str(), flags | O_CLOEXEC, 0666);
   while (descriptor == -1 && errno == EINTR);
   if (descriptor == -1) return posix::LastError();
   out = posix::HandleOf(descriptor);
@@ -30,7 +31,7 @@ ErrorCode OpenDescriptor(const char* path, int flags, Handle& out) {
 } // namespace
 
 ErrorCode OpenForReading(const char* path, Handle& out) {
-  if (const ErrorCode error = OpenDescriptor(path, O_RDONLY, out)) return error;
+  if (const ErrorCode error = OpenDescriptor(InCurrentFolder(path), O_RDONLY, out)) return error;
   // Opening a folder as a file is refused, as it is on Windows.
   struct stat status;
   if (fstat(posix::DescriptorOf(out), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -41,14 +42,15 @@ ErrorCode OpenForReading(const char* path, Handle& out) {
   return 0;
 }
 
-ErrorCode CreateNew(const char* path, Handle& out) {
+ErrorCode CreateNew(const Place& place, Handle& out) {
   // No signal may come between the file's making and its keeping for removal: it would
-  // leave the file behind.
+  // leave the file behind. O_EXCL alone refuses a link standing at the name.
   const posix::EndingSignalsHeld held;
-  const ErrorCode error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, out);
-  if (error == 0) posix::RemoveOnInterrupt(path, posix::DescriptorOf(out));
+  const ErrorCode error = OpenDescriptor(place, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, out);
+  if (error == 0) posix::RemoveOnInterrupt(posix::DescriptorOf(place.folder), place.leaf, posix::DescriptorOf(out));
   return error;
 }
+
 
 bool IsNameTaken(ErrorCode error) { return error == EEXIST; }
 
@@ -100,32 +102,36 @@ ErrorCode Close(Handle handle) {
   return close(posix::DescriptorOf(handle)) == -1 ? posix::LastError() : 0;
 }
 
-ErrorCode Delete(const char* path) {
-  const posix::NativePath native(path);
-  if (native.Error() != 0) return native.Error();
-  return unlink(native.c_str()) == -1 ? posix::LastError() : 0;
+ErrorCode Delete(const Place& place) {
+  if (!posix::NamesAnEntryOfItsFolder(place)) return EINVAL;
+  const posix::NativePath leaf(place.leaf);
+  if (leaf.Error() != 0) return leaf.Error();
+  return unlinkat(posix::DescriptorOf(place.folder), leaf.c_str(), 0) == -1 ? posix::LastError() : 0;
 }
 
-ErrorCode ReplaceFile(const char* from, const char* to) {
-  const posix::NativePath native_from(from);
-  if (native_from.Error() != 0) return native_from.Error();
-  const posix::NativePath native_to(to);
-  if (native_to.Error() != 0) return native_to.Error();
+ErrorCode ReplaceFile(const Place& from, const Place& to) {
+  if (!posix::NamesAnEntryOfItsFolder(from) || !posix::NamesAnEntryOfItsFolder(to)) return EINVAL;
+  const posix::NativePath from_leaf(from.leaf);
+  if (from_leaf.Error() != 0) return from_leaf.Error();
+  const posix::NativePath to_leaf(to.leaf);
+  if (to_leaf.Error() != 0) return to_leaf.Error();
+  const int from_folder = posix::DescriptorOf(from.folder);
+  const int to_folder = posix::DescriptorOf(to.folder);
 #ifdef RENAME_NOREPLACE
   // Nearly always nothing stands at `to`: then one call moves the file, and only a file
   // in the way is looked at.
-  if (renameat2(AT_FDCWD, native_from.c_str(), AT_FDCWD, native_to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(from_folder, from_leaf.c_str(), to_folder, to_leaf.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return posix::LastError();
 #endif
   // The file replaced hands on what opening it for writing would have kept: one that may
   // not be written stays as it is, and the new file takes its permissions, so a program
-  // stays a program.
+  // stays a program. A link standing at `to` is replaced itself, never followed.
   struct stat replaced;
-  if (stat(native_to.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-    if (access(native_to.c_str(), W_OK) == -1) return posix::LastError();
-    if (chmod(native_from.c_str(), replaced.st_mode & 0777) == -1) return posix::LastError();
+  if (fstatat(to_folder, to_leaf.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode)) {
+    if (faccessat(to_folder, to_leaf.c_str(), W_OK, 0) == -1) return posix::LastError();
+    if (fchmodat(from_folder, from_leaf.c_str(), replaced.st_mode & 0777, 0) == -1) return posix::LastError();
   }
-  return std::rename(native_from.c_str(), native_to.c_str()) == -1 ? posix::LastError() : 0;
+  return renameat(from_folder, from_leaf.c_str(), to_folder, to_leaf.c_str()) == -1 ? posix::LastError() : 0;
 }
 
 } // namespace platform

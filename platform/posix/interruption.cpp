@@ -5,6 +5,7 @@
 // thread is started with these signals blocked.
 #include "platform/posix/interruption.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,7 +20,8 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t kept = 0;
-char kept_path[posix::kLongestPath + 1];
+int kept_folder;
+char kept_leaf[posix::kLongestPath + 1];
 // The file as made: whatever stands at the path when the signal comes may be another
 // run's file by then, and that one stays.
 dev_t kept_device;
@@ -36,8 +38,9 @@ sigset_t EndingSignals() {
 
 extern "C" void RemoveKeptAndEnd(int signal_number) {
   struct stat named;
-  if (kept && lstat(kept_path, &named) == 0 && named.st_dev == kept_device && named.st_ino == kept_inode)
-    unlink(kept_path);
+  if (kept && fstatat(kept_folder, kept_leaf, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == kept_device &&
+      named.st_ino == kept_inode)
+    unlinkat(kept_folder, kept_leaf, 0);
   posix::GiveBackEcho();
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -66,12 +69,13 @@ posix::EndingSignalsHeld::EndingSignalsHeld() {
 
 posix::EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-void posix::RemoveOnInterrupt(const char* path, int descriptor) {
+void posix::RemoveOnInterrupt(int folder, const char* leaf, int descriptor) {
   kept = 0;
   struct stat made;
-  const posix::NativePath native(path);
+  const posix::NativePath native(leaf);
   if (native.Error() != 0 || fstat(descriptor, &made) != 0) return;
-  std::memcpy(kept_path, native.c_str(), std::strlen(native.c_str()) + 1);
+  kept_folder = folder;
+  std::memcpy(kept_leaf, native.c_str(), std::strlen(native.c_str()) + 1);
   kept_device = made.st_dev;
   kept_inode = made.st_ino;
   kept = 1; // only now may the handler read the path

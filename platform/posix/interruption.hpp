@@ -8,9 +8,10 @@ namespace platform::posix {
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP, except where a signal is ignored.
 void RemoveKeptFileOnInterrupt();
 
-// The file at `path` (as the caller gave it), open as `descriptor`, is the one removed on a
-// signal. Called with the signals held.
-void RemoveOnInterrupt(const char* path, int descriptor);
+// The file `leaf` (as the caller gave it) in the open folder `folder`, open as `descriptor`,
+// is the one removed on a signal. The folder stays open until the file is kept. Called
+// with the signals held.
+void RemoveOnInterrupt(int folder, const char* leaf, int descriptor);
 
 // Holds SIGINT, SIGTERM and SIGHUP off on this thread while it lives; one that came
 // meanwhile is taken up at its end.

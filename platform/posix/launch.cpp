@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.hpp"
+#include "platform/posix/descriptor.hpp"
 #include "platform/posix/native_path.hpp"
 
 namespace platform {
@@ -120,24 +121,38 @@ LaunchKind KindOf(const char* path, const struct stat& status) {
 
 } // namespace
 
-std::int32_t ShellOpen(const char* file) {
-  const posix::NativePath native(file);
+std::int32_t ShellOpen(const Place& file, LaunchOrigin origin) {
+  const posix::NativePath native(file.path);
   if (native.Error() != 0 || native.c_str()[0] == 0) return kFileNotFound;
+  const posix::NativePath leaf(file.leaf);
+  if (!posix::NamesAnEntryOfItsFolder(file) || leaf.Error() != 0 || leaf.c_str()[0] == 0) return kFileNotFound;
+  // The entry itself, in its folder held open: a link is never followed to what it leads to.
   struct stat status;
-  if (stat(native.c_str(), &status) == -1) return ShellValueOf(errno);
+  if (fstatat(posix::DescriptorOf(file.folder), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == -1)
+    return ShellValueOf(errno);
+  if (S_ISLNK(status.st_mode)) return kAccessDenied;
+  // A file this run did not write is started as it stands, or not at all: never given a
+  // run bit, never handed to /bin/sh, never opened as a document.
+  const bool written = origin == LaunchOrigin::Written;
+  if (!written && (!S_ISREG(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & S_IXUSR) == 0))
+    return kAccessDenied;
 
   char* path = const_cast<char*>(native.c_str());
-  // "./" keeps a relative name that starts with '-' from being read as an option.
+  // "./" keeps a relative name that starts with '-' from being read as an option, by an
+  // interpreter that a "#!" line names (the system hands it the path it ran), by /bin/sh
+  // or by the opener: every start names the file so.
   char argument[posix::kLongestPath + 3] = "./";
   std::strcpy(path[0] == '/' ? argument : argument + 2, path);
 
-  const LaunchKind kind = S_ISREG(status.st_mode) ? KindOf(path, status) : LaunchKind::Document;
+  const LaunchKind kind = !written                  ? LaunchKind::Program
+                          : S_ISREG(status.st_mode) ? KindOf(path, status)
+                                                    : LaunchKind::Document;
   if (kind != LaunchKind::Document) {
     if ((status.st_mode & S_IXUSR) == 0 && chmod(path, (status.st_mode & 07777) | S_IXUSR) == -1)
       return ShellValueOf(errno);
     // execv takes a name from the current directory, never from PATH.
     char shell[] = "/bin/sh";
-    char* const program[] = {path, nullptr};
+    char* const program[] = {argument, nullptr};
     char* const script[] = {shell, argument, nullptr};
     const int error = StartDetached(kind == LaunchKind::Program ? program : script, false);
     return error == 0 ? kStarted : ShellValueOf(error);

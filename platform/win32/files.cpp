@@ -22,8 +22,8 @@ ErrorCode OpenForReading(const char* path, Handle& out) {
   return OpenFile(path, GENERIC_READ, OPEN_EXISTING, out);
 }
 
-ErrorCode CreateNew(const char* path, Handle& out) {
-  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, out);
+ErrorCode CreateNew(const Place& place, Handle& out) {
+  return OpenFile(place.path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, out);
 }
 
 bool IsNameTaken(ErrorCode error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
@@ -77,16 +77,16 @@ ErrorCode Close(Handle handle) {
   return CloseHandle(win32::NativeHandleOf(handle)) ? 0 : win32::LastError();
 }
 
-ErrorCode Delete(const char* path) { return DeleteFileA(path) ? 0 : win32::LastError(); }
+ErrorCode Delete(const Place& place) { return DeleteFileA(place.path) ? 0 : win32::LastError(); }
 
-ErrorCode ReplaceFile(const char* from, const char* to) {
+ErrorCode ReplaceFile(const Place& from, const Place& to) {
   // A read-only, hidden or system file is refused, as creating it anew over the old one
   // would be; MoveFileExA by itself replaces such files on some systems.
   constexpr DWORD kProtected = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  const DWORD attributes = GetFileAttributesA(to);
+  const DWORD attributes = GetFileAttributesA(to.path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kProtected) != 0)
     return ERROR_ACCESS_DENIED;
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : win32::LastError();
+  return MoveFileExA(from.path, to.path, MOVEFILE_REPLACE_EXISTING) ? 0 : win32::LastError();
 }
 
 } // namespace platform

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-std::int32_t ShellOpen(const char* file) {
+std::int32_t ShellOpen(const Place& place, LaunchOrigin) {
+  const char* const file = place.path;
   constexpr DWORD kRoom = 32768;
   // From the heap: zeroed data would take room in the program file.
   wchar_t* const path = new wchar_t[kRoom];

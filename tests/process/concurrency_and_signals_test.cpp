@@ -164,6 +164,19 @@ TEST_F(AroundTheRun, SignalAtAChosenPointLeavesOnlyWholeFiles) {
   }
 }
 
+// A file made in a folder below the current one is made and removed in that folder, held
+// open: a signal right after the making leaves the folder, and nothing in it.
+TEST_F(AroundTheRun, SignalAfterAFileIsMadeInAFolderLeavesTheFolderEmpty) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX processes and signals";
+  const fs::path program = WriteProgram("sfx", ArchiveBody().Member("d\\e\\c.txt", kTimes, Text(100000, 23)));
+  const std::string printed = Shell("printf 'y\\n' | LD_PRELOAD=" + ShellQuote(VORRIN_SIGNAL_SHIM) +
+                                    " ASAN_OPTIONS=verify_asan_link_order=0 VORRIN_SHIM_FILE=c.txt"
+                                    " VORRIN_SHIM_AT=create VORRIN_SHIM_SIGNAL=2 " +
+                                    ShellQuote(program) + " >/dev/null 2>&1; echo \"[$?]\"");
+  EXPECT_EQ(printed, "[130]\n");
+  EXPECT_EQ(ReadTree(Dir()), FileTree({{"d", Folder()}, {"d/e", Folder()}}));
+}
+
 // At a terminal, Enter sends LF: the password, the overwrite question and the wait after a
 // broken block each take an LF-ended line. What the archive says (its comment, its names)
 // reaches the terminal with control characters escaped; the file keeps its name.

@@ -38,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
             .after = {{"a", Folder()}, {"a/b", Old("a file")}},
             .before = {{"a/b", Old("a file")}},
             .unread_input = "\r\n"},
+        // A slash separates folders as a backslash does: the prefix named ends at one.
+        ExtractionCase{
+            .name = "TheFailingPrefixEndsAtASlashToo",
+            .body = ArchiveBody().Member("a/b\\c/f.txt", kTimes, "f"),
+            .out = ExpandingStart("a/b\\c/f.txt") + CannotMakeFolder("a/b"),
+            .exit_code = 2,
+            .after = {{"a", Folder()}, {"a/b", Old("a file")}},
+            .before = {{"a/b", Old("a file")}},
+            .unread_input = "\r\n"},
         ExtractionCase{
             .name = "FolderEntryOfABackslashAloneIsRefused",
             .body = ArchiveBody().FolderEntry("\\."),

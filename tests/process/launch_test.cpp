@@ -2,10 +2,13 @@
 // and the run still ends with exit code 0; a script is started and not waited for.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/process/extraction_case.hpp"
 #include "tests/support/files.hpp"
@@ -134,6 +137,119 @@ TEST_F(Launch, StartsTheScriptOnDiskAfterTheAnswer) {
     const std::string line = replace ? ExpandingLine(new_script.name) : SkippingLine(new_script.name);
     ExpectRun(run, kBanner + OverwritePrompt(new_script.name) + line, 0);
     EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), MarkerLine(Runner(), replace ? "new" : "old"));
+  }
+}
+
+// A launch name is a name like any member's: one that leads outside the folder, by its
+// text or through a link on its way or at its own name, is not started, whatever stands
+// there, and gets the failure line. The run starts in x/y; a script that the name would
+// reach stands in outside/, without a run bit natively, and keeps it so.
+// On Linux the run bit and the /bin/sh fallback go only to the file the run wrote. A file
+// under the launch name that the run did not write is started only when the user kept it
+// by the answer, it is the user's own, and it may be run already, and then as it is; a
+// launch name that names no member of the archive is never started. Each file planted
+// here would leave marker.txt if it ran, and every case ends in the failure line.
+TEST_F(Launch, OnLinuxOnlyTheRunsOwnFileOrAKeptProgramIsStarted) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "Windows opens what stands there, as it always has";
+  struct Planted {
+    const char* label;
+    std::string contents;
+    fs::perms mode;
+    bool member;          // the archive holds a member of the name (the user keeps the file)
+    bool someone_else = false; // the file belongs to another user
+  };
+  const fs::perms plain = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms runnable = plain | fs::perms::owner_exec;
+  const Planted cases[] = {
+      {"KeptWithoutARunBit", "echo planted > marker.txt\n", plain, true},
+      {"KeptScriptWithoutAFirstLine", "echo planted > marker.txt\n", runnable, true},
+      {"KeptButAnotherUsers", "#!/bin/sh\necho planted > marker.txt\n", runnable, true, true},
+      {"NoMemberOfTheName", "#!/bin/sh\necho planted > marker.txt\n", runnable, false},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.someone_else && geteuid() != 0) continue; // only the superuser can give a file away
+    fs::remove(Dir() / "install.sh");
+    fs::remove(Dir() / "a.txt");
+    WriteFileBytes(Dir() / "install.sh", c.contents);
+    fs::permissions(Dir() / "install.sh", c.mode);
+    if (c.someone_else) {
+      ASSERT_EQ(chown((Dir() / "install.sh").c_str(), 65534, 65534), 0);
+    }
+    const ArchiveBody body = c.member ? ArchiveBody().Member("install.sh", kTimes, "#!/bin/sh\necho new > marker.txt\n")
+                                     : ArchiveBody().Member("a.txt", kTimes, "a");
+    const std::string lines = c.member ? OverwritePrompt("install.sh") + SkippingLine("install.sh") : ExpandingLine("a.txt");
+    ExpectRun(RunLaunching("install.sh", body, "n\r\n"), kBanner + lines + CouldNotRun("install.sh"), 0);
+    EXPECT_EQ(fs::status(Dir() / "install.sh").permissions() & fs::perms::all, c.mode);
+    EXPECT_EQ(ReadFileBytes(Dir() / "install.sh"), c.contents);
+  }
+}
+
+// The same name written this run is started, under its folder's other spelling too: names
+// are compared as the expander writes them.
+TEST_F(Launch, StartsTheMemberWrittenUnderTheLaunchNameWhicheverSeparator) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a POSIX shell script";
+  const ArchiveBody body = ArchiveBody().Member("bundle/install.sh", kTimes, "#!/bin/sh\necho installed > marker.txt\n");
+  ExpectRun(RunLaunching("bundle\\install.sh", body, "\r\n"), kBanner + ExpandingLine("bundle/install.sh"), 0);
+  EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), "installed\n");
+}
+
+// A launch name that begins with '-' is never taken for an option: a script is handed to
+// its interpreter, or to /bin/sh, as ./-name.
+TEST_F(Launch, ANameLikeAnOptionIsStartedAsAFile) {
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "POSIX interpreters";
+  const struct {
+    const char* name;
+    const char* contents;
+  } cases[] = {
+      {"-setup.sh", "#!/bin/sh\necho \"$0\" > marker.txt\n"},
+      {"-plain.sh", "echo \"$0\" > marker.txt\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Dir() / "marker.txt");
+    fs::remove(Dir() / c.name);
+    ExpectRun(RunLaunching(c.name, ArchiveBody().Member(c.name, kTimes, c.contents), "\r\n"),
+              kBanner + ExpandingLine(c.name), 0);
+    EXPECT_EQ(AwaitMarker(Dir() / "marker.txt"), std::string("./") + c.name + "\n");
+  }
+}
+
+using HostileLaunchName = ExpanderTest;
+
+TEST_F(HostileLaunchName, LeadingOutsideIsNotStarted) {
+  const bool native = Runner() == RunnerKind::Native;
+  const std::string script = native ? "run.sh" : "run.bat";
+  const Script marker = MarkerScript(Runner(), "escaped");
+  fs::create_directories(Dir() / "outside");
+  fs::create_directories(Dir() / "x/y");
+  WriteFileBytes(Dir() / "outside" / script, marker.contents);
+  fs::permissions(Dir() / "outside" / script, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory_symlink("../../outside", Dir() / "x/y/lnk");
+  fs::create_symlink("../../outside/" + script, Dir() / "x/y" / script);
+  std::string rooted = (Dir() / "outside" / script).generic_string();
+  const std::string absolute = rooted;
+  for (char& c : rooted)
+    if (c == '/') c = '\\';
+  std::vector<std::string> names = {
+      "..\\..\\outside\\" + script,        // climbs out
+      native ? absolute : "Z:" + rooted,       // a whole path
+      rooted,                                  // from the root
+      "lnk\\" + script,                       // through a link in the folder
+      "lnk/" + script,
+  };
+  // A link at the name itself. Wine shows a link to a file as the file, with no mark of a
+  // reparse point, so there only the system's own link to a folder can be told.
+  if (native) names.push_back(script);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SfxPlan plan;
+    plan.body = ArchiveBody().Member("ok.txt", kTimes, "ok").bytes();
+    plan.launch_name = name;
+    WriteSfx(plan);
+    fs::remove(Dir() / "x/y/ok.txt");
+    ExpectRun(RunIn(Dir() / "x/y", "\r\n"), kBanner + ExpandingLine("ok.txt") + CouldNotRun(name), 0);
+    EXPECT_EQ(fs::status(Dir() / "outside" / script).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
 }
 

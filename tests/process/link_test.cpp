@@ -5,9 +5,12 @@
 // for is replaced by the member's file, never written through.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/process/extraction_case.hpp"
@@ -55,6 +58,11 @@ TEST_F(LinkInTheWay, RefusesAMemberWhosePathPassesThroughOne) {
       {"legit\\hello.txt"},              // a link at the first folder
       {"d\\legit\\hello.txt"},         // at a deeper one
       {"legit\\sub\\.", true},         // a folder entry through one
+      // A slash separates folders as a backslash does, for the system as for the check.
+      {"legit/hello.txt"},
+      {"d/legit/hello.txt"},
+      {"d\\legit/hello.txt"},
+      {"legit/sub\\.", true},
       {"gone\\hello.txt", false, true}, // a dangling link
   };
   for (const Form& form : forms) {
@@ -91,6 +99,46 @@ TEST_F(LinkInTheWay, TheStartingFolderMayBeALink) {
   WriteSfx(plan);
   ExpectRun(RunIn(Dir() / "here", "\r\n"), kBanner + ExpandingLine("f\\a.txt"), 0);
   EXPECT_EQ(ReadFileBytes(Dir() / "x/y/f/a.txt"), "a");
+}
+
+// Another user of a shared folder who swaps a folder of the archive for a link while the run
+// writes into it: the run goes on in the folder it holds open, or refuses, and never writes
+// where the link leads. The swap comes once the folder's first file is there, and again
+// whenever a folder stands under the name, for a bounded number of runs.
+TEST_F(LinkInTheWay, AFolderSwappedForALinkDuringTheRunIsNeverWrittenThrough) {
+  // Under wine the swap would come from outside the Windows system, whose sharing rules
+  // hold a folder in place only against Windows programs.
+  if (Runner() != RunnerKind::Native) GTEST_SKIP() << "a swap by a POSIX process";
+  ArchiveBody body = ArchiveBody().FolderEntry("d\\.");
+  for (int i = 0; i < 400; ++i) body.Member("d\\f" + std::to_string(i) + ".txt", kTimes, "escaped");
+  body.Member("d\\sub\\last.txt", kTimes, "escaped");
+  SfxPlan plan;
+  plan.body = body.bytes();
+  WriteSfx(plan);
+  const fs::path here = Dir() / "x/y";
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<fs::path> earlier;
+    for (const auto& entry : fs::directory_iterator(here))
+      if (entry.path().filename().string().starts_with("d")) earlier.push_back(entry.path());
+    for (const fs::path& path : earlier) fs::remove_all(path);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+      int swaps = 0;
+      while (!done.load()) {
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(here / "d", error))) continue;
+        if (swaps == 0 && !fs::exists(here / "d/f0.txt", error)) continue;
+        fs::rename(here / "d", here / ("d.moved" + std::to_string(swaps++)), error);
+        if (!error) fs::create_directory_symlink("../../outside", here / "d", error);
+      }
+    });
+    const RunResult run = RunIn(here, "\r\n");
+    done.store(true);
+    swapper.join();
+    EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 2) << run.out;
+    ExpectOutsideUntouched();
+  }
 }
 
 } // namespace

@@ -72,10 +72,25 @@ TEST_P(RefusedName, IsRefusedBeforeAnythingIsDoneForIt) { Expect(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RefusedName, ::testing::ValuesIn(RefusedCases()), CaseName);
 
-// Dots inside a name, or a single dot, are no way out.
+// Dots inside a name, or a single dot, are no way out; nor are two separators in a row,
+// which stand for one, as they do for the system: the file goes into the folder.
 INSTANTIATE_TEST_SUITE_P(
     NearMisses, RefusedName,
     ::testing::Values(ExtractionCase{
+                          .name = "SeparatorsInARow",
+                          .body = ArchiveBody().Member("d\\\\e.txt", kTimes, "1").Member("f//g.txt", kTimes, "2"),
+                          .out = ExpandingLine("d\\\\e.txt") + ExpandingLine("f//g.txt"),
+                          .after = {{"x", Folder()},
+                                    {"x/keep.txt", Old("outside too")},
+                                    {"sentinel.txt", Old("outside")},
+                                    {"x/y", Folder()},
+                                    {"x/y/d", Folder()},
+                                    {"x/y/d/e.txt", Written("1")},
+                                    {"x/y/f", Folder()},
+                                    {"x/y/f/g.txt", Written("2")}},
+                          .before = kSentinels,
+                          .working_dir = "x/y"},
+                      ExtractionCase{
         .name = "DotsWithinNames",
         .body = ArchiveBody()
                     .Member("..a.txt", kTimes, "1")

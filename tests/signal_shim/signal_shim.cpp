@@ -1,7 +1,7 @@
 // Loaded into a program under test (LD_PRELOAD), it sends the program a signal at a chosen
 // point, so a test of what a signal leaves behind never depends on timing:
 //   VORRIN_SHIM_FILE    the file, by the end of its path, that the program makes new
-//                       (O_CREAT | O_EXCL)
+//                       (O_CREAT | O_EXCL, by open or by openat in a folder held open)
 //   VORRIN_SHIM_AT      "create": right after the file is made; "write": at the first write
 //                       into it
 //   VORRIN_SHIM_SIGNAL  the signal's number
@@ -53,9 +53,11 @@ void Send(const char* path) {
 
 char g_chosen_path[4096];
 
-int Opened(int descriptor, const char* path, int flags) {
+// `path` taken in the folder open as `folder` (AT_FDCWD: the current one).
+int Opened(int descriptor, int folder, const char* path, int flags) {
   if (descriptor < 0 || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || !IsChosen(path) || g_sent) return descriptor;
-  snprintf(g_chosen_path, sizeof g_chosen_path, "%s", path);
+  if (folder == AT_FDCWD || path[0] == '/') snprintf(g_chosen_path, sizeof g_chosen_path, "%s", path);
+  else snprintf(g_chosen_path, sizeof g_chosen_path, "/proc/self/fd/%d/%s", folder, path);
   const char* at = Setting("VORRIN_SHIM_AT");
   if (at != nullptr && strcmp(at, "write") == 0) {
     g_chosen = descriptor;
@@ -83,7 +85,7 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
   }
   static const auto real = Next<int (*)(const char*, int, ...)>("open");
-  return Opened(real(path, flags, mode), path, flags);
+  return Opened(real(path, flags, mode), AT_FDCWD, path, flags);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -95,7 +97,31 @@ int open64(const char* path, int flags, ...) {
     va_end(arguments);
   }
   static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-  return Opened(real(path, flags, mode), path, flags);
+  return Opened(real(path, flags, mode), AT_FDCWD, path, flags);
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+  return Opened(real(folder, path, flags, mode), folder, path, flags);
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
+  return Opened(real(folder, path, flags, mode), folder, path, flags);
 }
 
 ssize_t write(int descriptor, const void* data, size_t count) {

@@ -40,6 +40,11 @@ private:
   std::string previous_;
 };
 
+// The launch of `name`, a path from the current folder, that this run wrote.
+std::int32_t ShellOpen(const char* name, platform::LaunchOrigin origin = platform::LaunchOrigin::Written) {
+  return platform::ShellOpen(platform::InCurrentFolder(name), origin);
+}
+
 class PosixLaunch : public ::testing::Test {
 protected:
   test::WorkingDir dir_{"vorrin-launch"};
@@ -48,7 +53,7 @@ protected:
 TEST_F(PosixLaunch, MissingFilesAreNotFound) {
   fs::create_directory("sub");
   for (const char* name : {"missing.sh", "sub\\missing.sh", "nowhere\\x.sh", ""})
-    EXPECT_EQ(platform::ShellOpen(name), 2) << '"' << name << '"';
+    EXPECT_EQ(ShellOpen(name), 2) << '"' << name << '"';
 }
 
 // The program waits for a go-ahead that comes only after ShellOpen has returned: a launch
@@ -58,7 +63,7 @@ TEST_F(PosixLaunch, ProgramIsStartedFromTheCurrentFolderAndNotWaitedFor) {
                              "i=0\n"
                              "while [ ! -e go ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n"
                              "if [ -e go ]; then echo started > marker; else echo waited-for > marker; fi\n");
-  ASSERT_GT(platform::ShellOpen("probe.sh"), 32);
+  ASSERT_GT(ShellOpen("probe.sh"), 32);
   test::WriteFileBytes("go", "");
   EXPECT_EQ(test::AwaitFileLine("marker"), "started\n");
 }
@@ -66,8 +71,8 @@ TEST_F(PosixLaunch, ProgramIsStartedFromTheCurrentFolderAndNotWaitedFor) {
 TEST_F(PosixLaunch, ProgramInAFolderIsNamedWithBackslashes) {
   fs::create_directory("sub");
   MakeExecutable("sub/probe.sh", "#!/bin/sh\necho \"$0\" > marker\n");
-  ASSERT_EQ(platform::ShellOpen("sub\\probe.sh"), 33);
-  EXPECT_EQ(test::AwaitFileLine("marker"), "sub/probe.sh\n");
+  ASSERT_EQ(ShellOpen("sub\\probe.sh"), 33);
+  EXPECT_EQ(test::AwaitFileLine("marker"), "./sub/probe.sh\n");
 }
 
 // What comes out of an archive has no run bit: a program or a script is given its owner's
@@ -90,9 +95,9 @@ TEST_F(PosixLaunch, ProgramOrScriptWithoutARunBitIsStarted) {
     for (char& ch : path) ch = ch == '\\' ? '/' : ch;
     fs::remove("marker");
     test::WriteFileBytes(path, c.text);
-    ASSERT_EQ(platform::ShellOpen(c.name), 33);
-    // A script run under /bin/sh is named to it from the current folder.
-    EXPECT_EQ(test::AwaitFileLine("marker"), (path.ends_with(".sh") ? "./" : "") + path + "\n");
+    ASSERT_EQ(ShellOpen(c.name), 33);
+    // Every start names the file from the current folder.
+    EXPECT_EQ(test::AwaitFileLine("marker"), "./" + path + "\n");
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
 }
@@ -101,14 +106,14 @@ TEST_F(PosixLaunch, ProgramThatCannotBeExecutedIsAFailure) {
   MakeExecutable("garbage", std::string("\x7F" "ELF not really", 15));
   MakeExecutable("no_interpreter.sh", "#!/nonexistent/shell\n");
   for (const char* name : {"garbage", "no_interpreter.sh"})
-    EXPECT_LE(platform::ShellOpen(name), 32) << name;
+    EXPECT_LE(ShellOpen(name), 32) << name;
 }
 
 TEST_F(PosixLaunch, DocumentGoesToTheOpener) {
   const OwnSearchPath search_path(dir_.path() / "bin");
   MakeExecutable("bin/xdg-open", "#!/bin/sh\necho \"$1\" > marker\n");
   test::WriteFileBytes("read me.txt", "a document");
-  ASSERT_EQ(platform::ShellOpen("read me.txt"), 33);
+  ASSERT_EQ(ShellOpen("read me.txt"), 33);
   EXPECT_EQ(test::AwaitFileLine("marker"), "./read me.txt\n");
 }
 
@@ -116,8 +121,8 @@ TEST_F(PosixLaunch, DocumentWithoutAnOpenerHasNoAssociation) {
   const OwnSearchPath search_path(dir_.path() / "empty");
   test::WriteFileBytes("doc.txt", "a document");
   fs::create_directory("folder");
-  EXPECT_EQ(platform::ShellOpen("doc.txt"), 31);
-  EXPECT_EQ(platform::ShellOpen("folder"), 31);
+  EXPECT_EQ(ShellOpen("doc.txt"), 31);
+  EXPECT_EQ(ShellOpen("folder"), 31);
 }
 
 } // namespace

@@ -55,6 +55,47 @@ TEST_F(PosixPlatform, BackslashesSeparateFolders) {
   EXPECT_FALSE(fs::exists("a/b.txt"));
 }
 
+// A folder held open keeps meaning the folder that was opened: what is made in it lands
+// there even once its name leads elsewhere, and a link is never opened as a folder.
+TEST_F(PosixPlatform, AFolderHeldOpenIsWorkedInByItsHandle) {
+  fs::create_directories("d");
+  fs::create_directories("outside");
+  fs::create_directory_symlink("outside", "link");
+  test::WriteFileBytes("file", "x");
+  Handle held = kNoHandle;
+  EXPECT_EQ(platform::OpenFolder(platform::InCurrentFolder("link"), held), EntryKind::Link);
+  EXPECT_EQ(platform::OpenFolder(platform::InCurrentFolder("file"), held), EntryKind::File);
+  EXPECT_EQ(platform::OpenFolder(platform::InCurrentFolder("missing"), held), EntryKind::Missing);
+  EXPECT_EQ(held, kNoHandle);
+  ASSERT_EQ(platform::OpenFolder(platform::InCurrentFolder("d"), held), EntryKind::Folder);
+
+  // The folder is swapped for a link to another.
+  fs::rename("d", "d.moved");
+  fs::create_directory_symlink("outside", "d");
+  const char name[] = "d\\f.txt";
+  const platform::Place place{held, name, name + 2};
+  Handle file = kNoHandle;
+  ASSERT_EQ(platform::CreateNew(place, file), 0);
+  ASSERT_EQ(platform::Close(file), 0);
+  EXPECT_EQ(platform::LookUp(place), EntryKind::File);
+  const char temporary[] = "d\\t.tmp";
+  ASSERT_EQ(platform::CreateNew(platform::Place{held, temporary, temporary + 2}, file), 0);
+  ASSERT_EQ(platform::Close(file), 0);
+  ASSERT_EQ(platform::ReplaceFile(platform::Place{held, temporary, temporary + 2}, place), 0);
+  ASSERT_EQ(platform::MakeFolder(platform::Place{held, "d\\sub", "sub"}), 0);
+  EXPECT_TRUE(fs::is_regular_file("d.moved/f.txt"));
+  EXPECT_TRUE(fs::is_directory("d.moved/sub"));
+  EXPECT_TRUE(fs::is_empty("outside"));
+  EXPECT_EQ(platform::Delete(place), 0);
+  EXPECT_FALSE(fs::exists("d.moved/f.txt"));
+
+  // A link standing at a file's own name is never created through.
+  fs::create_symlink("../outside/new.txt", "d.moved/dangling");
+  EXPECT_TRUE(platform::IsNameTaken(platform::CreateNew(platform::Place{held, "d\\dangling", "dangling"}, file)));
+  EXPECT_TRUE(fs::is_empty("outside"));
+  EXPECT_EQ(platform::Close(held), 0);
+}
+
 TEST_F(PosixPlatform, LookUpTellsWhatStandsThere) {
   test::WriteFileBytes("file", "x");
   fs::create_directory("folder");
