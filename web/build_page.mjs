@@ -1,7 +1,8 @@
 // Puts the page together as one file: page.html with its style, its script (page.js and
 // text.js), and the worker's script (the WebAssembly module's loader, the module itself
 // (INSPECTOR_JS with .wasm for .js), the file it warms up on, then worker.js with the zip
-// library) inlined. The policy at its head allows exactly these, by their hashes.
+// library, after the library's licence notice) inlined. The policy at its head allows
+// exactly these, by their hashes.
 //   node build_page.mjs INSPECTOR_JS OUTPUT_HTML
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -43,9 +44,14 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 const style = readFileSync(join(here, 'page.css'), 'utf8');
 const script = inScript(await bundle('page.js'), 'the page script');
 const warmUp = readFileSync(join(here, 'warm_up.sfx')).toString('base64');
+// The zip library's licence asks for its notice to travel with the code built from it.
+const zipLibrary = join(here, 'node_modules', '@zip.js', 'zip.js');
+const zipVersion = JSON.parse(readFileSync(join(zipLibrary, 'package.json'), 'utf8')).version;
+const zipNotice = `/* The zip library below is zip.js (@zip.js/zip.js ${zipVersion}), under this licence:\n\n` +
+                  `${readFileSync(join(zipLibrary, 'LICENSE'), 'utf8').replaceAll('*/', '* /').trim()}\n*/\n`;
 const moduleBytes = readFileSync(moduleLoader.replace(/\.js$/, '.wasm')).toString('base64');
 const worker = inScript(`${readFileSync(moduleLoader, 'utf8')}\nconst kInspectorModule = '${moduleBytes}';\n` +
-                        `const kWarmUpFile = '${warmUp}';\n${await bundle('worker.js')}`,
+                        `const kWarmUpFile = '${warmUp}';\n${zipNotice}${await bundle('worker.js')}`,
                         'the worker script');
 const policy = [
   "default-src 'none'",

@@ -1,8 +1,8 @@
 // The page's worker: reads the file the user chose through the WebAssembly module
 // (web/inspector.cpp, whose factory createInspector stands before this script, with the
 // module's bytes), a slice at a time, and tells the page what it finds. Saving builds a
-// .zip (fflate) or a plain file from the members' contents as they are decoded, as Blobs
-// of a few megabytes each, so the worker never holds a large member whole.
+// .zip (web/zip_writer.js) or a plain file from the members' contents as they are decoded,
+// as Blobs of a few megabytes each, so the worker never holds a large member whole.
 //
 // Reading: the module asks for a slice of the file at a time and waits for it. Where the
 // browser can suspend a WebAssembly call while a promise settles (WebAssembly.Suspending),
@@ -11,7 +11,7 @@
 // Elsewhere (and when the page asks for it, web/page.js) the slice is read at once
 // (FileReaderSync), in a new buffer each time, which the browser frees only when it next
 // collects garbage, which it puts off while the module runs.
-import { Zip, ZipPassThrough } from 'fflate';
+import { ZipBuilder } from './zip_writer.js';
 
 /* global createInspector, kInspectorModule, kWarmUpFile */
 
@@ -240,36 +240,20 @@ function dosTime(fileTime) {
 async function save({ chosen, paths, asZip, last }) {
   const out = new BlobGatherer();
   let problem = null;
-  let zip = null;
-  let entry = null;
-  let failed = null;
-  if (asZip) {
-    zip = new Zip((error, chunk) => {
-      if (error) failed = error;
-      else out.add(chunk);
-    });
-  }
+  const zip = asZip ? new ZipBuilder((bytes) => out.add(bytes)) : null;
   handlers = {
     ...quiet,
     member(member) {
       if (!chosen[member.index] || !zip) return;
-      const path = paths[member.index];
-      entry = new ZipPassThrough(member.folder ? path + '/' : path);
-      entry.mtime = dosTime(member.times[2]);
-      entry.extra = { [kNtfsTimes]: ntfsField(member.times) };
-      zip.add(entry);
-      if (member.folder) {
-        entry.push(new Uint8Array(0), true);
-        entry = null;
-      }
+      zip.begin({ name: paths[member.index], folder: member.folder, size: member.size,
+                  lastWrite: dosTime(member.times[2]), extraField: new Map([[kNtfsTimes, ntfsField(member.times)]]) });
     },
     data(bytes) {
-      if (entry) entry.push(bytes, false);
-      else if (!zip) out.add(bytes);
+      if (zip) zip.push(bytes);
+      else out.add(bytes);
     },
     endFile() {
-      if (entry) entry.push(new Uint8Array(0), true);
-      entry = null;
+      if (zip) zip.endEntry();
     },
     progress: progressReporter(),
     problem(p) { problem = p; },
@@ -280,10 +264,13 @@ async function save({ chosen, paths, asZip, last }) {
     post({ type: 'saved', problem });
     return;
   }
-  if (zip) zip.end();
-  if (failed) {
-    post({ type: 'saved', failure: String(failed.message || failed) });
-    return;
+  if (zip) {
+    try {
+      await zip.finish();
+    } catch (failed) {
+      post({ type: 'saved', failure: String(failed && failed.message || failed) });
+      return;
+    }
   }
   post({ type: 'saved', blob: out.blob(asZip ? 'application/zip' : 'application/octet-stream') });
 }

@@ -61,12 +61,41 @@ export function testVerdict(file, ...more) {
 
 export function sh(command, args, options = {}) { return execFileSync(command, args, { encoding: 'utf8', ...options }); }
 
+// The entries of a .zip as Python's zipfile reads them: name, contents, and the NTFS
+// extra field's three times (last write, last access, creation) as the tool writes times.
+export function zipEntries(path) {
+  const script = `
+import json, sys, zipfile, struct, base64, datetime
+def iso(ticks):
+    moment = datetime.datetime(1601, 1, 1) + datetime.timedelta(seconds=ticks // 10**7)
+    return moment.strftime('%Y-%m-%dT%H:%M:%S') + '.%07dZ' % (ticks % 10**7)
+out = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    for info in z.infolist():
+        times = None
+        extra = info.extra
+        i = 0
+        while i + 4 <= len(extra):
+            tag, size = struct.unpack_from('<HH', extra, i)
+            if tag == 10:
+                times = [iso(t) for t in struct.unpack_from('<QQQ', extra, i + 12)]
+            i += 4 + size
+        out.append({'name': info.filename, 'data': base64.b64encode(z.read(info)).decode(), 'times': times,
+                     'date_time': list(info.date_time), 'utf8': bool(info.flag_bits & 0x800)})
+print(json.dumps(out))`;
+  return JSON.parse(sh('python3', ['-c', script, path], { maxBuffer: 1 << 28 }));
+}
+
 export class Browser {
   static async start() {
     const self = new Browser();
     self.profile = scratch('profile');
     self.browser = await puppeteer.launch({
       executablePath: chromium, headless: true, userDataDir: self.profile,
+      // A page busy for minutes (listing tens of thousands of members on a busy machine)
+      // answers late; each wait below has its own limit.
+      protocolTimeout: 900000,
       env: { ...process.env, TZ: 'UTC' },
       args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
              '--disable-component-update', '--disable-sync', '--disable-default-apps'],
@@ -79,7 +108,7 @@ export class Browser {
   // A fresh page (from disk, or from `url`) with the file chosen in it; resolves once the
   // page has a verdict or asks for a password. Every request the page made is kept in `requests`, every breach of its
   // policy in `violations`, every error of its script in `errors`.
-  async open(file, url = pathToFileURL(pagePath).href) {
+  async open(file, url = pathToFileURL(pagePath).href, timeout = 60000) {
     const page = await this.browser.newPage();
     const view = new PageView(page);
     page.on('request', (request) => view.requests.push(request.url()));
@@ -94,7 +123,7 @@ export class Browser {
       document.addEventListener('securitypolicyviolation', (e) => window.violations.push(`${e.violatedDirective} ${e.blockedURI}`));
     });
     await page.goto(url);
-    if (file) await view.choose(file);
+    if (file) await view.choose(file, timeout);
     return view;
   }
 }
@@ -109,16 +138,16 @@ export class PageView {
 
   async close() { await this.page.close(); }
 
-  async choose(file) {
+  async choose(file, timeout = 60000) {
     const input = await this.page.$('#file');
     await input.uploadFile(file);
-    await this.settled();
+    await this.settled(timeout);
   }
 
   // A verdict shown, or the password asked for.
-  async settled() {
+  async settled(timeout = 60000) {
     await this.page.waitForFunction(() => document.getElementById('verdict').dataset.done === 'yes' ||
-                                          !document.getElementById('password-form').hidden, { timeout: 60000 });
+                                          !document.getElementById('password-form').hidden, { timeout });
   }
 
   async verdict() { return this.page.$eval('#verdict', (e) => e.textContent); }

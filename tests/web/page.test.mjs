@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, expander, join, listing, make, pagePath, run, scratch, sh, testVerdict } from './harness.mjs';
+import { Browser, expander, join, listing, make, pagePath, run, scratch, sh, testVerdict, zipEntries } from './harness.mjs';
 
 let browser;
 let work;
@@ -66,32 +66,6 @@ function extracted(file, ...more) {
   const result = run(['extract', file, '-C', folder, '-q', ...more]);
   assert.equal(result.code, 0, result.err);
   return folder;
-}
-
-// The entries of a .zip as Python's zipfile reads them: name, contents, and the NTFS
-// extra field's three times (last write, last access, creation) as the tool writes times.
-function zipEntries(path) {
-  const script = `
-import json, sys, zipfile, struct, base64, datetime
-def iso(ticks):
-    moment = datetime.datetime(1601, 1, 1) + datetime.timedelta(seconds=ticks // 10**7)
-    return moment.strftime('%Y-%m-%dT%H:%M:%S') + '.%07dZ' % (ticks % 10**7)
-out = []
-with zipfile.ZipFile(sys.argv[1]) as z:
-    assert z.testzip() is None
-    for info in z.infolist():
-        times = None
-        extra = info.extra
-        i = 0
-        while i + 4 <= len(extra):
-            tag, size = struct.unpack_from('<HH', extra, i)
-            if tag == 10:
-                times = [iso(t) for t in struct.unpack_from('<QQQ', extra, i + 12)]
-            i += 4 + size
-        out.append({'name': info.filename, 'data': base64.b64encode(z.read(info)).decode(), 'times': times,
-                     'date_time': list(info.date_time), 'utf8': bool(info.flag_bits & 0x800)})
-print(json.dumps(out))`;
-  return JSON.parse(sh('python3', ['-c', script, path]));
 }
 
 before(async () => {
@@ -554,6 +528,13 @@ describe('the page itself', () => {
     }
     assertNothingLeft(view);
     await view.close();
+  });
+
+  test('it carries the notice of the zip library built into it', () => {
+    const page = readFileSync(pagePath, 'utf8');
+    assert.match(page, /The zip library below is zip\.js \(@zip\.js\/zip\.js \d+\.\d+\.\d+\), under this licence:/);
+    assert.match(page, /Copyright \(c\) \d{4}, Gildas Lormeau/);
+    assert.match(page, /Redistribution and use in source and binary forms/);
   });
 
   test('its policy allows no request, no inline code but its own, and workers from blob: only', async () => {
