@@ -1,9 +1,10 @@
 // The page saving a .zip of more entries than the classic end record can count (65,535):
 // they must be counted in the Zip64 end records, which Python's zipfile and unzip then
-// read, each member as written. A test of its own (ctest: page_many_entries), apart from
-// page.test.mjs: the page lists and saves 70,000 members in minutes on a busy machine.
-// (Entries and a central directory past 4 GiB: bench/zip64_bench.mjs, run by hand.)
-//   node --test tests/web/many_entries.mjs
+// read, each member as written. Run by hand (the page lists and saves 70,000 members in
+// minutes): the test command checks the same records on the page's zip module itself
+// (zip_writer.test.mjs). Entries and a central directory past 4 GiB: bench/zip64_bench.mjs.
+//   VORRIN_TOOL=build/native/vorrin VORRIN_PAGE=build/web/vorrin-inspect.html \
+//   CHROMIUM=/usr/bin/chromium node --test tests/web/many_entries.mjs
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';

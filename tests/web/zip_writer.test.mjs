@@ -12,8 +12,9 @@ import { ZipBuilder } from '../../web/zip_writer.js';
 import { scratch, sh } from './harness.mjs';
 
 // The .zip of `entries` ({ name, folder, pieces, lastWrite, extraField }), written whole;
-// each piece pushed after the event loop has turned, as the page's slices come.
-async function write(entries) {
+// each piece pushed after the event loop has turned, as the page's slices come (`turns`),
+// or at once.
+async function write(entries, { turns = true } = {}) {
   const pieces = [];
   const zip = new ZipBuilder((bytes) => pieces.push(bytes));
   for (const entry of entries) {
@@ -23,7 +24,7 @@ async function write(entries) {
     if (entry.folder) continue;
     for (const piece of data) {
       zip.push(piece);
-      await new Promise((resolve) => setImmediate(resolve));
+      if (turns) await new Promise((resolve) => setImmediate(resolve));
     }
     zip.endEntry();
   }
@@ -78,6 +79,34 @@ describe('the page\'s zip writer', () => {
     assert.equal(read[2].fields[0x000A], Buffer.from(ntfs).toString('hex'), 'the extra field given');
     // With no more than 65,535 entries and 4 GiB, no Zip64 records: readers of the classic format read it too.
     assert.ok(read.every((e) => !(1 in e.fields)));
+  });
+
+  // 70,001 entries, more than the classic end record can count: they are counted in the
+  // Zip64 end records, and both readers take every entry. (Offsets past 4 GiB:
+  // bench/zip64_bench.mjs, run by hand.)
+  test('more than 65,535 entries: counted in Zip64 end records, read whole by zipfile and unzip', async () => {
+    const entries = [{ name: 'many', folder: true }];
+    for (let folder = 0; folder < 70; ++folder) {
+      entries.push({ name: `many/${folder}`, folder: true });
+      for (let file = 0; file < 999; ++file) entries.push({ name: `many/${folder}/${file}`, pieces: [`${folder}.${file}`] });
+    }
+    assert.equal(entries.length, 70001);
+    const path = join(scratch('zip-writer'), 'many.zip');
+    const bytes = await write(entries, { turns: false });
+    writeFileSync(path, bytes);
+    // The classic end record says "more than it can count", and the Zip64 one counts them.
+    const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+    assert.equal(bytes.readUInt16LE(end + 10), 0xFFFF);
+    const zip64End = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x06, 0x06]));
+    assert.ok(zip64End >= 0 && zip64End < end, 'a Zip64 end record');
+    assert.equal(bytes.readBigUInt64LE(zip64End + 32), 70001n);
+    sh('unzip', ['-tq', path]);
+    const read = JSON.parse(sh('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps([[i.filename, z.read(i).decode()] for i in z.infolist()]))`, path], { maxBuffer: 1 << 26 }));
+    assert.deepEqual(read, entries.map((e) => e.folder ? [`${e.name}/`, ''] : [e.name, e.pieces[0]]));
   });
 
   test('what it cannot write is refused, with the reason, however many entries follow', async () => {
