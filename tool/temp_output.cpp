@@ -43,6 +43,29 @@ std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const f
   return output;
 }
 
+TempOutput::TempOutput(const platform::FolderWalk& folder, const std::string& name, const fs::path& target)
+    : target_(target), name_in_folder_(name) {
+  for (unsigned n = 0; n < kNamesTried; ++n) {
+    const std::string temporary = ".~vorrin" + std::to_string(n) + ".tmp";
+    const int error = file_.CreateIn(folder, temporary);
+    if (error == EEXIST) continue; // another run's, or anything else: never touched
+    if (error != 0) throw ToolError(TextOf(target_) + ": cannot create: " + std::strerror(error));
+    temp_ = target.parent_path() / temporary;
+    held_.reserve(kHeldBytes);
+    return;
+  }
+  throw ToolError(TextOf(target_) + ": cannot create a temporary file beside it: every name is taken");
+}
+
+std::unique_ptr<TempOutput> TempOutput::AtTargetIn(const platform::FolderWalk& folder, const std::string& name,
+                                                   const fs::path& target) {
+  std::unique_ptr<TempOutput> output(new TempOutput(target, true));
+  if (output->file_.CreateIn(folder, name) != 0) return nullptr;
+  output->temp_ = target;
+  output->held_.reserve(kHeldBytes);
+  return output;
+}
+
 void TempOutput::MakeBeside(const fs::path& absolute) {
   for (unsigned n = 0; n < kNamesTried; ++n) {
     const int error = file_.Create(TextOf(NameBeside(absolute, n)));
@@ -101,7 +124,7 @@ void TempOutput::Commit() {
     file_.Keep();
     return;
   }
-  if (const int error = file_.MoveTo(TextOf(target_)))
+  if (const int error = name_in_folder_.empty() ? file_.MoveTo(TextOf(target_)) : file_.MoveToName(name_in_folder_))
     throw ToolError(TextOf(target_) + ": cannot put the file in place: " + std::strerror(error));
 }
 
