@@ -105,6 +105,10 @@ PathKind LookAt(const char* path);
 // Makes one folder: 0, or the error number (EEXIST when anything stands there).
 int MakeFolder(const char* path);
 
+// Orders two names of files (UTF-8) as the system tells them apart: two names that compare
+// equal name one file there. On Windows without regard to case, by the system's own
+// upper-casing of each character; on POSIX byte for byte. Below, at or above 0.
+int CompareFileNames(std::string_view a, std::string_view b);
 
 // A file opened for reading its contents.
 class InputFile {

@@ -255,7 +255,12 @@ private:
   std::vector<std::string> parts_; // its parts below the target folder, in the system's form
   platform::FolderWalk walk_;      // the folders the files are made in, held open
   bool top_open_ = false;          // the target folder is held by walk_
-  std::map<std::string, std::string> flat_names_; // with --flat: each file's name, and the member it came from
+  // With --flat: each file's name, and the member it came from, told apart as the system
+  // tells names apart (on Windows in any case).
+  struct FileNameOrder {
+    bool operator()(const std::string& a, const std::string& b) const { return platform::CompareFileNames(a, b) < 0; }
+  };
+  std::map<std::string, std::string, FileNameOrder> flat_names_;
   StreamSink sink_;
   DiscardSink discard_;
 };

@@ -49,6 +49,7 @@ PathKind LookAt(const char* path) {
 
 int MakeFolder(const char* path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
 
+int CompareFileNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
 namespace {
 

@@ -56,6 +56,25 @@ int MakeFolder(const char* path) {
   return CreateDirectoryW(wide.c_str(), nullptr) ? 0 : tool_win32::LastErrno();
 }
 
+int CompareFileNames(std::string_view a, std::string_view b) {
+  bool ok_a = false;
+  bool ok_b = false;
+  const std::wstring wide_a = tool_win32::WideOf(a, &ok_a);
+  const std::wstring wide_b = tool_win32::WideOf(b, &ok_b);
+  if (ok_a && ok_b && wide_a.size() < 0x7FFFFFFF && wide_b.size() < 0x7FFFFFFF) {
+    // The comparison the file systems make: each character upper-cased by the system's
+    // table, then compared by its number.
+    switch (CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                                 static_cast<int>(wide_b.size()), TRUE)) {
+    case CSTR_LESS_THAN: return -1;
+    case CSTR_EQUAL: return 0;
+    case CSTR_GREATER_THAN: return 1;
+    default: break;
+    }
+  }
+  return a.compare(b); // no UTF-8: the bytes as they are
+}
+
 namespace {
 
 // A folder held open: its contents readable (an open without data access takes no part in
