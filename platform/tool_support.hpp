@@ -105,6 +105,12 @@ PathKind LookAt(const char* path);
 // Makes one folder: 0, or the error number (EEXIST when anything stands there).
 int MakeFolder(const char* path);
 
+// A path in the system's verbatim form (on Windows \\?\C:\x, \\?\UNC\host\share\x) as the same
+// path in its plain form (C:\x, \\host\share\x), which std::filesystem takes apart and names
+// are stored from as they would be from the plain form; any other path as it is. The wide
+// calls take either: a long path gets its verbatim form back at the call.
+std::string PlainPath(const std::string& path);
+
 // Orders two names of files (UTF-8) as the system tells them apart: two names that compare
 // equal name one file there. On Windows without regard to case, by the system's own
 // upper-casing of each character; on POSIX byte for byte. Below, at or above 0.

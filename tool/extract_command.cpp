@@ -195,8 +195,9 @@ private:
     const fs::path top = PathOf(options_.folder);
     if (!top_open_) {
       if (walk_.OpenTop(options_.folder) != 0) {
+        // Made by its plain form: std::filesystem takes a verbatim path (\\?\C:\x) apart wrongly.
         fs::path at;
-        for (const fs::path& part : top) {
+        for (const fs::path& part : PathOf(platform::PlainPath(options_.folder))) {
           at /= part;
           if (part.has_root_name() || part.has_root_directory()) continue;
           platform::MakeFolder(TextOf(at).c_str());
@@ -318,7 +319,7 @@ int RunExtract(const ExtractOptions& options) {
   // no first pass. (An error while looking counts as a folder that may hold files.)
   const auto may_hold_files = [&options] {
     std::error_code ec;
-    const fs::path folder = PathOf(options.folder);
+    const fs::path folder = PathOf(platform::PlainPath(options.folder));
     return fs::exists(folder, ec) && !(fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   };
   const bool nobody_asked = !options.overwrite && !options.skip_existing &&

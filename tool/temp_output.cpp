@@ -25,7 +25,8 @@ fs::path NameBeside(const fs::path& target, unsigned n) {
 
 TempOutput::TempOutput(const fs::path& target) : target_(target) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(target, ec);
+  // From the plain form of a verbatim path, which std::filesystem would read as another.
+  const fs::path absolute = fs::absolute(PathOf(platform::PlainPath(TextOf(target))), ec);
   MakeBeside(ec ? target : absolute);
 }
 

@@ -49,6 +49,8 @@ PathKind LookAt(const char* path) {
 
 int MakeFolder(const char* path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
 
+std::string PlainPath(const std::string& path) { return path; }
+
 int CompareFileNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
 namespace {

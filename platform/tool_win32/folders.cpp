@@ -56,6 +56,18 @@ int MakeFolder(const char* path) {
   return CreateDirectoryW(wide.c_str(), nullptr) ? 0 : tool_win32::LastErrno();
 }
 
+std::string PlainPath(const std::string& path) {
+  // Either separator, as the tool is given paths with both.
+  const auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() < 4 || !is_separator(path[0]) || !is_separator(path[1]) || path[2] != '?' || !is_separator(path[3]))
+    return path;
+  const std::string rest = path.substr(4);
+  if (rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+      (rest[2] == 'C' || rest[2] == 'c') && is_separator(rest[3]))
+    return "\\\\" + rest.substr(4);
+  return rest;
+}
+
 int CompareFileNames(std::string_view a, std::string_view b) {
   bool ok_a = false;
   bool ok_b = false;
