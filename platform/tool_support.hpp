@@ -156,8 +156,8 @@ public:
 
   // The folder at the top, by its path: 0, or the error number (ENOTDIR for no folder).
   int OpenTop(const std::string& path);
-  // Goes down to the folder `parts` below the top, keeping the folders held already that
-  // lead there, and making each missing one when `make`. 0; else the error number with the
+  // Goes down to the folder `parts` below the top, on from the folder reached before when
+  // it leads there, and making each missing one when `make`. 0; else the error number with the
   // part it concerns in `failed`: ELOOP for a link (or reparse point) there, ENOTDIR for
   // anything there that is no folder, ENOENT for nothing there when not made.
   int Reach(const std::vector<std::string>& parts, bool make, std::size_t& failed);
@@ -168,8 +168,9 @@ public:
 
 private:
   friend class NewFile;
-  void CloseFrom(std::size_t kept); // keeps the first `kept` held (the top, then the parts), closes the rest
-  // The top first, then one per part reached: descriptors, or HANDLEs on Windows.
+  void CloseFrom(std::size_t kept); // keeps the first `kept` held (the top first), closes the rest
+  // The top first, then the folder reached (POSIX) or one per part reached (Windows, where
+  // each is held so that none on the way changes): descriptors, or HANDLEs.
   std::vector<std::intptr_t> held_;
   std::vector<std::string> names_; // the parts reached
   std::string top_path_;           // on Windows the top's own full path, which the names extend

@@ -66,13 +66,15 @@ int OpenFolderIn(int parent, const char* name) {
 
 FolderWalk::~FolderWalk() { CloseFrom(0); }
 
+// Here held_ is the top and, once a part is reached, the folder reached alone: each folder
+// is opened in the one above it, so none above needs holding, and a tree of any depth
+// takes two descriptors.
 void FolderWalk::CloseFrom(std::size_t kept) {
-  // held_ is the top and then one folder per name: one more than names_.
   while (held_.size() > kept) {
     close(static_cast<int>(held_.back()));
     held_.pop_back();
   }
-  names_.resize(held_.empty() ? 0 : held_.size() - 1);
+  if (held_.size() <= 1) names_.clear();
 }
 
 int FolderWalk::OpenTop(const std::string& path) {
@@ -89,7 +91,10 @@ int FolderWalk::Reach(const std::vector<std::string>& parts, bool make, std::siz
   if (held_.empty()) return EBADF;
   std::size_t same = 0;
   while (same < names_.size() && same < parts.size() && names_[same] == parts[same]) ++same;
-  CloseFrom(same + 1);
+  if (same < names_.size()) { // elsewhere than below the folder reached: from the top again
+    CloseFrom(1);
+    same = 0;
+  }
   for (std::size_t i = same; i < parts.size(); ++i) {
     const int parent = static_cast<int>(held_.back());
     const char* name = parts[i].c_str();
@@ -102,12 +107,17 @@ int FolderWalk::Reach(const std::vector<std::string>& parts, bool make, std::siz
       const int error = errno;
       // What stands there, as it is now: a link is told as one, whatever the open said.
       struct stat status;
-      if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return error == ENOENT ? ENOENT : error;
+      if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return error;
       if (S_ISLNK(status.st_mode)) return ELOOP;
       if (!S_ISDIR(status.st_mode)) return ENOTDIR;
       return error == ELOOP || error == ENOTDIR ? ELOOP : error; // a folder now, but not when opened
     }
-    held_.push_back(descriptor);
+    if (held_.size() > 1) {
+      close(static_cast<int>(held_.back()));
+      held_.back() = descriptor;
+    } else {
+      held_.push_back(descriptor);
+    }
     names_.push_back(parts[i]);
   }
   return 0;

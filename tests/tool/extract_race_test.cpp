@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "tests/support/file_tree.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tool/archive_builder.hpp"
@@ -122,6 +124,33 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ExtractRaceTest,
                                            RaceLayout{"TakingTurns", {"d", "e"}},
                                            RaceLayout{"Nested", {"d\\inner", "e"}}),
                          [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// The folders are walked each from the one above it, so a tree deeper than the descriptors
+// a process may hold is written all the same, in any order of its members.
+TEST(ExtractFolders, ADeepTreeTakesFewDescriptors) {
+  if (!WindowsToolUnderTest().empty()) GTEST_SKIP() << "a limit on descriptors is the Linux tool's";
+  TempDir dir;
+  HandArchive plan;
+  std::string folder = "d";
+  std::map<std::string, std::string> expected;
+  std::string shown = "d";
+  for (int depth = 0; depth < 200; ++depth) {
+    if (depth % 50 == 0) {
+      plan.members.push_back({folder + "\\f.txt", "at " + std::to_string(depth), {}});
+      expected[shown + "/f.txt"] = "at " + std::to_string(depth);
+    }
+    folder += "\\d";
+    shown += "/d";
+  }
+  plan.members.push_back({folder + "\\bottom.txt", "bottom", {}});
+  expected[shown + "/bottom.txt"] = "bottom";
+  plan.members.push_back({"top.txt", "top", {}}); // back up at the top after the bottom
+  expected["top.txt"] = "top";
+  WriteFileBytes(dir.path() / "in.exe", BuildArchive(plan));
+  const RunResult outcome = RunShell("ulimit -n 48; " + ToolCommand() + " extract in.exe -C out -q", dir.path());
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(FilesUnder(dir.path() / "out"), expected);
+}
 
 } // namespace
 } // namespace vorrin::test
