@@ -105,6 +105,17 @@ PathKind LookAt(const char* path);
 // Makes one folder: 0, or the error number (EEXIST when anything stands there).
 int MakeFolder(const char* path);
 
+// A path in the system's verbatim form (on Windows \\?\C:\x, \\?\UNC\host\share\x) as the same
+// path in its plain form (C:\x, \\host\share\x), which std::filesystem takes apart and names
+// are stored from as they would be from the plain form; any other path as it is. The wide
+// calls take either: a long path gets its verbatim form back at the call.
+std::string PlainPath(const std::string& path);
+
+// Orders two names of files (UTF-8) as the system tells them apart: two names that compare
+// equal name one file there. On Windows without regard to case, by the system's own
+// upper-casing of each character; on POSIX byte for byte. Below, at or above 0.
+int CompareFileNames(std::string_view a, std::string_view b);
+
 // A file opened for reading its contents.
 class InputFile {
 public:
@@ -127,6 +138,43 @@ private:
 // Sets last-access and last-write; a 0 leaves that time as it is. The system keeps the
 // creation time itself, so it is not set here.
 int WriteFileStamps(const char* path, std::uint64_t last_access, std::uint64_t last_write);
+
+// --- Folders walked by handle --------------------------------------------------------------
+// A folder held open, and the folders below it reached through it: each one opened, or
+// made, by its name in the folder above it held open, a link (or a junction, any reparse
+// point) never followed. A folder swapped for a link while the tool works below it is then
+// refused, never written through: what the walk holds is the folder it found or made. The
+// folder at the top is opened by its path, links followed (it may be one). On Windows each
+// folder held is open without sharing its removal, so none on the way can be renamed or
+// replaced while files are made below it. One thread at a time.
+class FolderWalk {
+public:
+  FolderWalk() = default;
+  ~FolderWalk();
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
+
+  // The folder at the top, by its path: 0, or the error number (ENOTDIR for no folder).
+  int OpenTop(const std::string& path);
+  // Goes down to the folder `parts` below the top, on from the folder reached before when
+  // it leads there, and making each missing one when `make`. 0; else the error number with the
+  // part it concerns in `failed`: ELOOP for a link (or reparse point) there, ENOTDIR for
+  // anything there that is no folder, ENOENT for nothing there when not made.
+  int Reach(const std::vector<std::string>& parts, bool make, std::size_t& failed);
+  // What stands at `name` in the folder reached, a link not followed.
+  PathKind LookAt(const std::string& name) const;
+  // As IsReadOnlyFile, for `name` in the folder reached.
+  bool IsReadOnlyFile(const std::string& name) const;
+
+private:
+  friend class NewFile;
+  void CloseFrom(std::size_t kept); // keeps the first `kept` held (the top first), closes the rest
+  // The top first, then the folder reached (POSIX) or one per part reached (Windows, where
+  // each is held so that none on the way changes): descriptors, or HANDLEs.
+  std::vector<std::intptr_t> held_;
+  std::vector<std::string> names_; // the parts reached
+  std::string top_path_;           // on Windows the top's own full path, which the names extend
+};
 
 // --- Files the tool writes -----------------------------------------------------------------
 // A file made new for writing, to be moved over its target when complete or else removed.
@@ -168,6 +216,12 @@ public:
   int Close();
   // Renames the closed file to `target`, replacing what is there: 0 or the error number.
   int MoveTo(const std::string& target);
+  // As Create, the file made as `name` in the folder `folder` has reached, never through a
+  // link (one standing at the name is refused, EEXIST), and kept there by that folder: it
+  // is moved (MoveToName) and removed in that folder, whatever stands at its path by then.
+  int CreateIn(const FolderWalk& folder, const std::string& name);
+  // Renames the closed file made by CreateIn to `name` in its folder, replacing what is there.
+  int MoveToName(const std::string& name);
   // Leaves the closed file where it was made, complete: no longer removed.
   void Keep();
   // Closes and removes the file, unless it was moved or kept; while it is open, only if
@@ -178,6 +232,7 @@ private:
   std::string path_; // empty once moved or removed
   int descriptor_ = -1;
   int interrupt_token_ = -1;
+  std::intptr_t folder_ = -1; // made by CreateIn on POSIX: its folder's own descriptor, path_ a name in it
 };
 
 // What stands at `path` itself, a link not followed: nothing (or nothing that can be looked

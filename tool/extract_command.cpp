@@ -11,6 +11,7 @@
 // contents go to standard output, one member after another, and nothing is made.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -49,44 +50,46 @@ public:
       : options_(options), encoding_(encoding), archive_(archive), progress_(progress),
         existing_(options.overwrite ? Existing::Overwrite
                                     : options.skip_existing ? Existing::Skip : Existing::Ask),
-        checking_(checking) {
-    std::error_code ec;
-    absolute_folder_ = fs::absolute(PathOf(options_.folder), ec);
-    if (ec) absolute_folder_.clear(); // each temporary is then named as the target is
-  }
+        checking_(checking) {}
 
   void Folder(const MemberEntry& member) override {
     if (options_.flat) return; // no folders made: every file goes right into the target folder
     Target(member, member.name.substr(0, member.name.size() - 2));
-    RefuseLinks(member, target_);
-    if (checking_) return;
-    MakeFolders(member, target_);
+    if (checking_) {
+      RefuseLinks(member, target_);
+      return;
+    }
+    Reach(member, parts_);
     ++folders;
     if (ShowsDetails(options_)) PrintDetail(options_, "  " + TextOf(target_ / ""));
   }
 
   ByteSink& BeginFile(const MemberEntry& member) override {
     Target(member, member.name);
-    RefuseLinks(member, target_.parent_path());
     const fs::path& target = target_;
-    if (!checking_) {
-      // Where nothing stands yet, the file is made under its own name, with no look first:
-      // making it new tells whether anything does. Otherwise, as for any existing file.
-      MakeFolders(member, target.parent_path());
-      if (!absolute_target_.empty()) output_ = TempOutput::AtTarget(target, absolute_target_);
-      if (output_) {
-        sink_.out = output_.get();
-        return sink_;
-      }
-    }
-    const platform::PathKind standing = platform::LookAt(TextOf(target).c_str());
-    if (standing == platform::PathKind::Folder) Fail(member, TextOf(target) + " is a folder");
-    const bool exists = standing != platform::PathKind::Missing;
     if (checking_) {
-      if (exists && existing.size() < kExistingNamed) existing.push_back(TextOf(target));
-      if (exists) ++existing_count;
+      RefuseLinks(member, target_.parent_path());
+      const platform::PathKind standing = platform::LookAt(TextOf(target).c_str());
+      if (standing == platform::PathKind::Folder) Fail(member, TextOf(target) + " is a folder");
+      if (standing != platform::PathKind::Missing) {
+        if (existing.size() < kExistingNamed) existing.push_back(TextOf(target));
+        ++existing_count;
+      }
       return discard_;
     }
+    // The file is made in its folder as held open, by its own name there (parts_.back()).
+    Reach(member, std::vector<std::string>(parts_.begin(), parts_.end() - 1));
+    const std::string& name = parts_.back();
+    // Where nothing stands yet, the file is made under its own name, with no look first:
+    // making it new tells whether anything does. Otherwise, as for any existing file.
+    output_ = TempOutput::AtTargetIn(walk_, name, target);
+    if (output_) {
+      sink_.out = output_.get();
+      return sink_;
+    }
+    const platform::PathKind standing = walk_.LookAt(name);
+    if (standing == platform::PathKind::Folder) Fail(member, TextOf(target) + " is a folder");
+    const bool exists = standing != platform::PathKind::Missing;
     if (exists) {
       if (!MayReplace(member, target)) {
         ++skipped;
@@ -94,12 +97,9 @@ public:
         return discard_;
       }
       // Kept as the expander keeps it, whoever runs the tool.
-      if (platform::IsReadOnlyFile(TextOf(target)))
-        Fail(member, TextOf(target) + " is read-only: not replaced");
+      if (walk_.IsReadOnlyFile(name)) Fail(member, TextOf(target) + " is read-only: not replaced");
     }
-    // Its folders were made above.
-    output_ = absolute_target_.empty() ? std::make_unique<TempOutput>(target)
-                                       : std::make_unique<TempOutput>(target, absolute_target_);
+    output_ = std::make_unique<TempOutput>(walk_, name, target);
     sink_.out = output_.get();
     return sink_;
   }
@@ -133,8 +133,8 @@ private:
   }
 
   // The member's place under the target folder, by the rules the expander follows: on the
-  // name as stored, and again on the name as the system will see it. Into target_, and
-  // absolute_target_ (empty when the folder's absolute form is not known).
+  // name as stored, and again on the name as the system will see it. Into target_, and its
+  // parts below the target folder into parts_ (never empty).
   void Target(const MemberEntry& member, const std::string& stored) {
     if (const std::string problem = StoredNameProblem(stored); !problem.empty())
       Fail(member, "refused: the name " + problem);
@@ -144,8 +144,8 @@ private:
     if (const std::string problem = SystemNameProblem(name); !problem.empty())
       Fail(member, "refused: the name " + problem);
     target_ = PathOf(options_.folder);
-    absolute_target_ = absolute_folder_;
-    std::vector<std::string> parts;
+    std::vector<std::string>& parts = parts_;
+    parts.clear();
     std::string part;
     for (const char c : name + '\\') {
       if (c != '\\' && c != '/') {
@@ -155,26 +155,24 @@ private:
         part.clear();
       }
     }
-    if (options_.flat && !parts.empty()) {
+    if (parts.empty()) Fail(member, "refused: the name has no part to write");
+    if (options_.flat) {
       // Only the last part; two members of one such name would write one file.
       parts.erase(parts.begin(), parts.end() - 1);
       const auto [first, added] = flat_names_.try_emplace(parts.back(), encoding_.Display(member.name));
       if (!added)
         Fail(member, "--flat would write it over " + first->second + " as " + TextOf(target_ / PathOf(parts.back())));
     }
-    for (const std::string& each : parts) {
-      const fs::path component = PathOf(each);
-      target_ /= component;
-      if (!absolute_target_.empty()) absolute_target_ /= component;
-    }
+    for (const std::string& each : parts) target_ /= PathOf(each);
   }
 
   // A link (symbolic, or a junction) that stands on the way to `folder` under the target
   // folder could lead the member out of it: refused as the names that could are. The
   // target folder itself may be one. The member's own name may be a link too: the file
-  // replaces it, and is never written through it.
+  // replaces it, and is never written through it. This look by path is the first pass's,
+  // so that the refusal comes before anything is written; the writing pass refuses the
+  // same, and a link swapped in since, through the folders it holds (Reach).
   void RefuseLinks(const MemberEntry& member, const fs::path& folder) {
-    if (!folders_standing_.empty() && folder == folders_standing_) return; // made or found whole
     fs::path at = PathOf(options_.folder);
     for (const fs::path& part : folder.lexically_relative(at)) {
       if (part == ".") continue;
@@ -187,26 +185,38 @@ private:
     }
   }
 
-  // The members of a folder come one after another: a folder that stood for the member
-  // before is not looked up again, as nothing this run does takes a folder away.
-  void MakeFolders(const MemberEntry& member, const fs::path& folder) {
-    if (!folders_standing_.empty() && folder == folders_standing_) return;
-    // Each folder on the way that is not there yet is made; one that stands is taken as
-    // it is (a file there fails below); the target folder may be a link to one.
-    const auto is_folder = [](const fs::path& path) {
-      platform::FileFacts facts;
-      return platform::ReadFileFacts(TextOf(path).c_str(), facts) == 0 && facts.kind == platform::FileKind::Folder;
-    };
-    if (!is_folder(folder)) {
-      fs::path at;
-      for (const fs::path& part : folder) {
-        at /= part;
-        if (part.has_root_name() || part.has_root_directory()) continue;
-        platform::MakeFolder(TextOf(at).c_str());
+  // Goes to the folder `path` below the target folder, making what is missing, through
+  // the folders held open: each opened by its name in the one above it, a link never
+  // followed, so one swapped in at any time is refused, never written through. The
+  // target folder itself, which may be a link, is made (with the folders above it) when
+  // missing and opened once. The members of a folder come one after another: the folders
+  // held for one are kept for the next.
+  void Reach(const MemberEntry& member, const std::vector<std::string>& path) {
+    const fs::path top = PathOf(options_.folder);
+    if (!top_open_) {
+      if (walk_.OpenTop(options_.folder) != 0) {
+        // Made by its plain form: std::filesystem takes a verbatim path (\\?\C:\x) apart wrongly.
+        fs::path at;
+        for (const fs::path& part : PathOf(platform::PlainPath(options_.folder))) {
+          at /= part;
+          if (part.has_root_name() || part.has_root_directory()) continue;
+          platform::MakeFolder(TextOf(at).c_str());
+        }
+        if (walk_.OpenTop(options_.folder) != 0) Fail(member, "cannot make folder " + TextOf(top));
       }
-      if (!is_folder(folder)) Fail(member, "cannot make folder " + TextOf(folder));
+      top_open_ = true;
     }
-    folders_standing_ = folder;
+    std::size_t failed = 0;
+    const int error = walk_.Reach(path, true, failed);
+    if (error == 0) return;
+    fs::path at = top;
+    for (std::size_t i = 0; i <= failed && i < path.size(); ++i) at /= PathOf(path[i]);
+    if (error == ELOOP)
+      Fail(member, "refused: the name passes through the link " + TextOf(at) +
+                       ", which could lead outside the target folder");
+    fs::path whole = top;
+    for (const std::string& each : path) whole /= PathOf(each);
+    Fail(member, "cannot make folder " + TextOf(whole));
   }
 
   bool MayReplace(const MemberEntry& member, const fs::path& target) {
@@ -242,11 +252,16 @@ private:
   Existing existing_;
   bool checking_; // a pass that only checks names, targets, and the files that exist already
   std::unique_ptr<TempOutput> output_;
-  fs::path absolute_folder_; // empty when it cannot be told
-  fs::path target_;          // of the member at hand, as shown
-  fs::path absolute_target_;
-  fs::path folders_standing_; // the last folder made or found whole
-  std::map<std::string, std::string> flat_names_; // with --flat: each file's name, and the member it came from
+  fs::path target_;                // of the member at hand, as shown
+  std::vector<std::string> parts_; // its parts below the target folder, in the system's form
+  platform::FolderWalk walk_;      // the folders the files are made in, held open
+  bool top_open_ = false;          // the target folder is held by walk_
+  // With --flat: each file's name, and the member it came from, told apart as the system
+  // tells names apart (on Windows in any case).
+  struct FileNameOrder {
+    bool operator()(const std::string& a, const std::string& b) const { return platform::CompareFileNames(a, b) < 0; }
+  };
+  std::map<std::string, std::string, FileNameOrder> flat_names_;
   StreamSink sink_;
   DiscardSink discard_;
 };
@@ -304,7 +319,7 @@ int RunExtract(const ExtractOptions& options) {
   // no first pass. (An error while looking counts as a folder that may hold files.)
   const auto may_hold_files = [&options] {
     std::error_code ec;
-    const fs::path folder = PathOf(options.folder);
+    const fs::path folder = PathOf(platform::PlainPath(options.folder));
     return fs::exists(folder, ec) && !(fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   };
   const bool nobody_asked = !options.overwrite && !options.skip_existing &&

@@ -16,7 +16,7 @@ namespace vorrin {
 
 std::vector<std::string> RelativeComponents(const std::string& given) {
   std::vector<std::string> parts;
-  for (const fs::path& part : PathOf(given).lexically_normal().relative_path()) {
+  for (const fs::path& part : PathOf(platform::PlainPath(given)).lexically_normal().relative_path()) {
     const std::string text = TextOf(part);
     if (text.empty() || text == ".") continue;
     if (text == ".." && parts.empty()) continue; // lexically_normal leaves ".." only in front

@@ -1,6 +1,7 @@
-// vorrin list FILE: the system the file runs on, the archive's comment, launch name and
-// protection, one row per member (its size, last-write time and name; --long adds the type
-// and the other two times) and a row of totals; --json gives everything for scripts.
+// vorrin list FILE: the system the file runs on, the archive's comment, launch name (one the
+// expander would refuse marked, and warned about) and protection, one row per member (its
+// size, last-write time and name; --long adds the type and the other two times) and a row
+// of totals; --json gives everything for scripts.
 #include <cstdio>
 #include <iostream>
 
@@ -77,7 +78,8 @@ std::string JsonString(const std::string& text) {
 class Lister final : public MemberVisitor, private ByteSink {
 public:
   Lister(const ArchiveReader& reader, const NameEncoding& encoding, const ListOptions& options)
-      : reader_(reader), encoding_(encoding), json_(options.json), long_(options.long_rows), utc_(options.utc) {}
+      : reader_(reader), encoding_(encoding), json_(options.json), long_(options.long_rows), utc_(options.utc),
+        launch_problem_(LaunchProblem(reader, encoding)) {}
 
   void Begin(bool locked) {
     const Preamble& p = reader_.preamble();
@@ -99,7 +101,8 @@ public:
     std::cout << "Expander: " << ProgramText(reader_.program_kind()) << '\n';
     if (!p.comment.empty()) std::cout << "Comment:  " << ShownComment(encoding_, p.comment) << '\n';
     if (!p.launch_name.empty())
-      std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name)) << '\n';
+      std::cout << "Launch:   " << Printable(encoding_.Display(p.launch_name))
+                << (launch_problem_.empty() ? "" : "  (refused: the name " + launch_problem_ + ")") << '\n';
     std::cout << "Password: " << (reader_.IsProtected() ? "yes" : "no") << '\n';
     if (reader_.signature() == SignatureState::WellFormed) std::cout << "Signed:   yes\n";
     if (reader_.signature() == SignatureState::Unrecognised)
@@ -194,6 +197,7 @@ private:
   bool json_;
   bool long_;
   bool utc_;
+  std::string launch_problem_; // why the launch name would be refused; empty when it is safe
   bool any_ = false;
   std::uint64_t files_ = 0, folders_ = 0, bytes_ = 0;
 };
@@ -209,6 +213,11 @@ int RunList(const ListOptions& options) {
                       !platform::IsTerminal(platform::ToolStream::Input);
   if (!locked) SettlePassword(reader, options);
   Lister lister(reader, encoding, options);
+  // Told as the listing goes on, whether it is shown as text or JSON: the expander would
+  // refuse to start this file, which could lie outside the folder it unpacks into.
+  if (const std::string problem = LaunchProblem(reader, encoding); !problem.empty())
+    PrintWarning(options, options.archive + ": launch name " + encoding.Display(reader.preamble().launch_name) +
+                              ": refused: the name " + problem);
   lister.Begin(locked);
   if (locked) {
     std::cout << std::flush;

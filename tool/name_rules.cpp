@@ -128,4 +128,24 @@ std::string StoredNameProblem(std::string_view name) {
 
 std::string SystemNameProblem(std::string_view name) { return Text(FindNameFault(name)); }
 
+std::string LaunchNameProblem(std::string_view stored, const NameEncoding& encoding, ExpanderSystem system) {
+  if (stored.empty()) return {};
+  std::string utf8;
+  const bool read = encoding.ToUtf8(stored, utf8); // else judged on its bytes alone, as the expander reads them
+  // Behind a Windows expander the names Windows misreads are told as such first, by either
+  // tool alike (the Windows tool's own rule would call them a way outside). Components of
+  // dots and blanks alone are left to the rule below: ".." leads outside, "." stays.
+  if (read && system == ExpanderSystem::Windows) {
+    std::size_t start = 0;
+    for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
+      end = utf8.find_first_of("\\/", start);
+      const std::string_view component = std::string_view(utf8).substr(start, end - start);
+      if (component.find_first_not_of(". ") == std::string_view::npos) continue;
+      if (std::string problem = WindowsNameProblem(component); !problem.empty()) return problem;
+    }
+  }
+  if (std::string problem = StoredNameProblem(stored); !problem.empty()) return problem;
+  return read ? Text(FindNameFault(utf8)) : std::string();
+}
+
 } // namespace vorrin

@@ -35,4 +35,11 @@ std::string StoredNameProblem(std::string_view name);
 // the whole rule applies: no empty component, no separator at the end.
 std::string SystemNameProblem(std::string_view name);
 
+// Why the expander in front, on its own system, would not take the launch name as stored
+// for a file under the folder it unpacks into; empty when it would (or when there is none).
+// The rule for member names, on the name as stored and as read in the archive's code page;
+// behind a Windows expander also the names Windows takes for another file (a device, a
+// name it trims), in any component.
+std::string LaunchNameProblem(std::string_view stored, const NameEncoding& encoding, ExpanderSystem system);
+
 } // namespace vorrin

@@ -8,12 +8,19 @@
 #include "platform/tool_support.hpp"
 
 #include "tool/messages.hpp"
+#include "tool/name_rules.hpp"
 #include "tool/password_source.hpp"
 #include "tool/stub.hpp"
 #include "tool/tool_error.hpp"
 #include "tool/utf8_path.hpp"
 
 namespace vorrin {
+
+std::string LaunchProblem(const ArchiveReader& reader, const NameEncoding& encoding) {
+  const ExpanderSystem system =
+      reader.program_kind() == ProgramKind::Linux ? ExpanderSystem::Posix : ExpanderSystem::Windows;
+  return LaunchNameProblem(reader.preamble().launch_name, encoding, system);
+}
 
 NameEncoding ReadingNameEncoding(const ReadOptions& options) {
   const std::string& file = options.source.empty() ? options.archive : options.source;

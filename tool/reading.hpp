@@ -41,6 +41,11 @@ private:
 // warned about as they are read.
 NameEncoding ReadingNameEncoding(const ReadOptions& options);
 
+// Why the archive's launch name would be refused (LaunchNameProblem, by the rules of the
+// system its expander runs on; a program of no known kind is judged as a Windows one, the
+// stricter); empty when it is safe or there is none.
+std::string LaunchProblem(const ArchiveReader& reader, const NameEncoding& encoding);
+
 // An archive named "-": standard input, copied whole to a temporary file (the reading
 // goes back and forth), which is removed when this ends, also by an interrupt. Once it is
 // read, questions (the password, files that exist) are asked at the user's terminal if

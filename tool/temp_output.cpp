@@ -25,7 +25,8 @@ fs::path NameBeside(const fs::path& target, unsigned n) {
 
 TempOutput::TempOutput(const fs::path& target, unsigned mode) : target_(target) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(target, ec);
+  // From the plain form of a verbatim path, which std::filesystem would read as another.
+  const fs::path absolute = fs::absolute(PathOf(platform::PlainPath(TextOf(target))), ec);
   MakeBeside(ec ? target : absolute, mode);
 }
 
@@ -38,6 +39,29 @@ TempOutput::TempOutput(const fs::path& target, bool at_target) : target_(target)
 std::unique_ptr<TempOutput> TempOutput::AtTarget(const fs::path& target, const fs::path& absolute) {
   std::unique_ptr<TempOutput> output(new TempOutput(target, true));
   if (output->file_.Create(TextOf(absolute)) != 0) return nullptr;
+  output->temp_ = target;
+  output->held_.reserve(kHeldBytes);
+  return output;
+}
+
+TempOutput::TempOutput(const platform::FolderWalk& folder, const std::string& name, const fs::path& target)
+    : target_(target), name_in_folder_(name) {
+  for (unsigned n = 0; n < kNamesTried; ++n) {
+    const std::string temporary = ".~vorrin" + std::to_string(n) + ".tmp";
+    const int error = file_.CreateIn(folder, temporary);
+    if (error == EEXIST) continue; // another run's, or anything else: never touched
+    if (error != 0) throw ToolError(TextOf(target_) + ": cannot create: " + std::strerror(error));
+    temp_ = target.parent_path() / temporary;
+    held_.reserve(kHeldBytes);
+    return;
+  }
+  throw ToolError(TextOf(target_) + ": cannot create a temporary file beside it: every name is taken");
+}
+
+std::unique_ptr<TempOutput> TempOutput::AtTargetIn(const platform::FolderWalk& folder, const std::string& name,
+                                                   const fs::path& target) {
+  std::unique_ptr<TempOutput> output(new TempOutput(target, true));
+  if (output->file_.CreateIn(folder, name) != 0) return nullptr;
   output->temp_ = target;
   output->held_.reserve(kHeldBytes);
   return output;
@@ -107,7 +131,7 @@ void TempOutput::Commit() {
     file_.Keep();
     return;
   }
-  if (const int error = file_.MoveTo(TextOf(target_)))
+  if (const int error = name_in_folder_.empty() ? file_.MoveTo(TextOf(target_)) : file_.MoveToName(name_in_folder_))
     throw ToolError(TextOf(target_) + ": cannot put the file in place: " + std::strerror(error));
 }
 

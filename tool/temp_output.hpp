@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/tool_support.hpp"
@@ -34,6 +35,12 @@ public:
   // link included), or when it cannot be made there.
   static std::unique_ptr<TempOutput> AtTarget(const std::filesystem::path& target,
                                               const std::filesystem::path& absolute);
+  // The same in the folder that `folder` has reached, by `name` there, never through a link:
+  // the temporary made beside it in that folder and moved there by name, or the file made
+  // at the name itself. `target` is its path as messages show it.
+  TempOutput(const platform::FolderWalk& folder, const std::string& name, const std::filesystem::path& target);
+  static std::unique_ptr<TempOutput> AtTargetIn(const platform::FolderWalk& folder, const std::string& name,
+                                                const std::filesystem::path& target);
   ~TempOutput();
   TempOutput(const TempOutput&) = delete;
   TempOutput& operator=(const TempOutput&) = delete;
@@ -65,6 +72,7 @@ private:
   platform::NewFile file_; // removed with this object unless committed
   std::vector<char> held_;
   bool at_target_ = false;
+  std::string name_in_folder_; // made by name in a folder held open: the name to move it to
 };
 
 } // namespace vorrin

@@ -1,4 +1,6 @@
-// vorrin test FILE: reads every block and decodes every member, writing nothing.
+// vorrin test FILE: reads every block and decodes every member, writing nothing. A launch
+// name the expander would refuse (one that could lead outside the folder it unpacks into)
+// fails it before anything is read.
 #include "tool/archive_reader.hpp"
 #include "tool/command_options.hpp"
 #include "tool/messages.hpp"
@@ -41,6 +43,11 @@ int RunTest(const ReadOptions& options) {
   const NameEncoding encoding = ReadingNameEncoding(options);
   ArchiveReader reader(options.archive, options.offset, encoding, options.source);
   SettlePassword(reader, options);
+  // The file the expander would start when done could lie outside the folder it unpacks
+  // into: refused as extract refuses such a member name.
+  if (const std::string problem = LaunchProblem(reader, encoding); !problem.empty())
+    throw ToolError(options.archive + ": launch name " + encoding.Display(reader.preamble().launch_name) +
+                    ": refused: the name " + problem);
   Checker checker(options, encoding);
   MemberFilter filter(checker, encoding, options);
   ProgressBar progress(!options.quiet);

@@ -6,21 +6,23 @@
 #include <cstring>
 
 #include <pthread.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-// Fixed storage: the handler may only read what is already in place, and lstat() and
-// unlink() are safe to call from it. Each file is known by its device and inode as well as
-// its path: what stands at the path when the signal comes may be another run's file since,
-// and that one stays.
+// Fixed storage: the handler may only read what is already in place, and fstatat() and
+// unlinkat() are safe to call from it. Each file is known by its device and inode as well as
+// its path (or its name in a folder held open): what stands there when the signal comes may
+// be another run's file since, and that one stays.
 constexpr int kSlots = 4;
 constexpr std::size_t kMaxPath = 4096;
 
 struct Slot {
   volatile std::sig_atomic_t kept = 0;
+  int folder = AT_FDCWD; // what `path` is relative to: a folder's descriptor for a name in it
   char path[kMaxPath] = {};
   dev_t device = 0;
   ino_t inode = 0;
@@ -40,8 +42,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 void RemoveKeptAndEnd(int signal_number) {
   for (Slot& slot : g_slots) {
     struct stat named;
-    if (slot.kept && lstat(slot.path, &named) == 0 && named.st_dev == slot.device && named.st_ino == slot.inode)
-      unlink(slot.path);
+    if (slot.kept && fstatat(slot.folder, slot.path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == slot.device && named.st_ino == slot.inode)
+      unlinkat(slot.folder, slot.path, 0);
   }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -95,14 +98,20 @@ InterruptHold::~InterruptHold() {
 void PrepareForInterrupts() { InstallOnce(); }
 
 int RemoveOnInterrupt(const std::string& path, int descriptor) {
+  if (path.find('\0') != std::string::npos) return -1;
+  return RemoveOnInterruptIn(AT_FDCWD, path.c_str(), descriptor);
+}
+
+int RemoveOnInterruptIn(int folder_descriptor, const char* name, int descriptor) {
   InstallOnce();
   struct stat made;
-  if (path.empty() || path.size() >= kMaxPath || path.find('\0') != std::string::npos || fstat(descriptor, &made) != 0)
-    return -1;
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length >= kMaxPath || fstat(descriptor, &made) != 0) return -1;
   for (int token = 0; token < kSlots; ++token) {
     Slot& slot = g_slots[token];
     if (slot.kept) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.folder = folder_descriptor;
+    std::memcpy(slot.path, name, length + 1);
     slot.device = made.st_dev;
     slot.inode = made.st_ino;
     slot.kept = 1; // only now may the handler read the path

@@ -15,4 +15,8 @@ public:
   InterruptHold& operator=(const InterruptHold&) = delete;
 };
 
+// The POSIX side: as RemoveOnInterrupt, for the file `name` in the folder open as
+// `folder_descriptor`, which stays open while the file is kept.
+int RemoveOnInterruptIn(int folder_descriptor, const char* name, int descriptor);
+
 } // namespace platform

@@ -48,6 +48,45 @@ int NewFile::SetMode(unsigned mode) {
   return fchmod(descriptor_, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
 }
 
+int NewFile::CreateIn(const FolderWalk& folder, const std::string& name) {
+  Discard();
+  if (folder.held_.empty()) return EBADF;
+  PrepareForInterrupts();
+  // The file's own hold on its folder: it is moved and removed there, whatever the walk
+  // holds by then.
+  const int own_folder = fcntl(static_cast<int>(folder.held_.back()), F_DUPFD_CLOEXEC, 0);
+  if (own_folder == -1) return errno;
+  const InterruptHold held;
+  int descriptor;
+  do descriptor = openat(own_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (descriptor == -1 && errno == EINTR);
+  if (descriptor == -1) {
+    const int error = errno;
+    close(own_folder);
+    return error;
+  }
+  descriptor_ = descriptor;
+  folder_ = own_folder;
+  path_ = name;
+  interrupt_token_ = RemoveOnInterruptIn(own_folder, name.c_str(), descriptor);
+  return 0;
+}
+
+int NewFile::MoveToName(const std::string& name) {
+  if (folder_ == -1) return EBADF;
+  const int folder = static_cast<int>(folder_);
+  {
+    const InterruptHold held;
+    if (renameat(folder, path_.c_str(), folder, name.c_str()) != 0) return errno;
+    ForgetOnInterrupt(interrupt_token_);
+    interrupt_token_ = -1;
+    path_.clear();
+  }
+  close(folder);
+  folder_ = -1;
+  return 0;
+}
+
 int NewFile::Write(const void* data, std::size_t count) {
   const auto* bytes = static_cast<const char*>(data);
   while (count > 0) {
@@ -84,6 +123,7 @@ int NewFile::Close() {
 }
 
 int NewFile::MoveTo(const std::string& target) {
+  if (folder_ != -1) return EINVAL; // made in a folder held open: moved by name in it (MoveToName)
   const InterruptHold held;
   if (std::rename(path_.c_str(), target.c_str()) != 0) return errno;
   ForgetOnInterrupt(interrupt_token_);
@@ -93,30 +133,39 @@ int NewFile::MoveTo(const std::string& target) {
 }
 
 void NewFile::Keep() {
-  const InterruptHold held;
-  ForgetOnInterrupt(interrupt_token_);
-  interrupt_token_ = -1;
-  path_.clear();
+  {
+    const InterruptHold held;
+    ForgetOnInterrupt(interrupt_token_);
+    interrupt_token_ = -1;
+    path_.clear();
+  }
+  if (folder_ != -1) close(static_cast<int>(folder_));
+  folder_ = -1;
 }
 
 void NewFile::Discard() {
   // Still open, the file is known by more than its name: what stands at the name now is
   // removed only if it is this file. Another run may have put its own file there since,
   // when this one was made at a target's own name (or someone moved a temporary away).
+  // One made by CreateIn is known by its name in its own folder.
+  const int folder = folder_ != -1 ? static_cast<int>(folder_) : AT_FDCWD;
   bool ours = true;
   if (descriptor_ != -1 && !path_.empty()) {
     struct stat open_file;
     struct stat named;
-    ours = fstat(descriptor_, &open_file) != 0 || lstat(path_.c_str(), &named) != 0 ||
+    ours = fstat(descriptor_, &open_file) != 0 || fstatat(folder, path_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
            (open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino);
   }
   Close();
-  if (path_.empty()) return;
-  const InterruptHold held;
-  if (ours) unlink(path_.c_str());
-  ForgetOnInterrupt(interrupt_token_);
-  interrupt_token_ = -1;
-  path_.clear();
+  if (!path_.empty()) {
+    const InterruptHold held;
+    if (ours) unlinkat(folder, path_.c_str(), 0);
+    ForgetOnInterrupt(interrupt_token_);
+    interrupt_token_ = -1;
+    path_.clear();
+  }
+  if (folder_ != -1) close(static_cast<int>(folder_));
+  folder_ = -1;
 }
 
 PathEntry LookAtPath(const std::string& path) {

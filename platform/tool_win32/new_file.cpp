@@ -66,6 +66,21 @@ int NewFile::Create(const std::string& path, unsigned) {
   return 0;
 }
 
+// The folders on the way are held open, unshared for removal, by the walk: the path leads
+// where they stand, so the file is made by it.
+int NewFile::CreateIn(const FolderWalk& folder, const std::string& name) {
+  if (folder.held_.empty()) return EBADF;
+  std::string path = folder.top_path_;
+  for (const std::string& part : folder.names_) path += "\\" + part;
+  return Create(path + "\\" + name);
+}
+
+int NewFile::MoveToName(const std::string& name) {
+  const std::size_t end = path_.find_last_of('\\');
+  if (end == std::string::npos) return EINVAL;
+  return MoveTo(path_.substr(0, end + 1) + name);
+}
+
 int NewFile::Write(const void* data, std::size_t count) {
   return WriteAll(HandleOfDescriptor(descriptor_), data, count, nullptr);
 }

@@ -1,7 +1,8 @@
 // Loaded into a program under test (LD_PRELOAD), it sends the program a signal at a chosen
 // point, so a test of what a signal leaves behind never depends on timing:
 //   VORRIN_SHIM_FILE    the file, by the end of its path, that the program makes new
-//                       (O_CREAT | O_EXCL, by open or by openat in a folder held open)
+//                       (O_CREAT | O_EXCL), by its path or by its name in a folder open
+//                       (openat)
 //   VORRIN_SHIM_AT      "create": right after the file is made; "write": at the first write
 //                       into it
 //   VORRIN_SHIM_SIGNAL  the signal's number
@@ -53,11 +54,9 @@ void Send(const char* path) {
 
 char g_chosen_path[4096];
 
-// `path` taken in the folder open as `folder` (AT_FDCWD: the current one).
-int Opened(int descriptor, int folder, const char* path, int flags) {
+int Opened(int descriptor, const char* path, int flags) {
   if (descriptor < 0 || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || !IsChosen(path) || g_sent) return descriptor;
-  if (folder == AT_FDCWD || path[0] == '/') snprintf(g_chosen_path, sizeof g_chosen_path, "%s", path);
-  else snprintf(g_chosen_path, sizeof g_chosen_path, "/proc/self/fd/%d/%s", folder, path);
+  snprintf(g_chosen_path, sizeof g_chosen_path, "%s", path);
   const char* at = Setting("VORRIN_SHIM_AT");
   if (at != nullptr && strcmp(at, "write") == 0) {
     g_chosen = descriptor;
@@ -70,6 +69,25 @@ int Opened(int descriptor, int folder, const char* path, int flags) {
 template <class Function>
 Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// A file opened by its name in a folder open as `folder`: its whole path, the folder's as
+// the system tells it, so that it is chosen by the end of its path as one opened by path.
+int OpenedIn(int descriptor, int folder, const char* path, int flags) {
+  if (descriptor < 0 || folder == AT_FDCWD || path == nullptr || path[0] == '/') return Opened(descriptor, path, flags);
+  char link[64];
+  char whole[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+  const ssize_t length = readlink(link, whole, sizeof whole - 1);
+  if (length <= 0) return descriptor;
+  whole[length] = '\0';
+  const size_t used = strlen(whole);
+  snprintf(whole + used, sizeof whole - used, "/%s", path);
+  return Opened(descriptor, whole, flags);
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
 } // namespace
@@ -85,7 +103,7 @@ int open(const char* path, int flags, ...) {
     va_end(arguments);
   }
   static const auto real = Next<int (*)(const char*, int, ...)>("open");
-  return Opened(real(path, flags, mode), AT_FDCWD, path, flags);
+  return Opened(real(path, flags, mode), path, flags);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -97,31 +115,25 @@ int open64(const char* path, int flags, ...) {
     va_end(arguments);
   }
   static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-  return Opened(real(path, flags, mode), AT_FDCWD, path, flags);
+  return Opened(real(path, flags, mode), path, flags);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-  return Opened(real(folder, path, flags, mode), folder, path, flags);
+  return OpenedIn(real(folder, path, flags, mode), folder, path, flags);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
-  return Opened(real(folder, path, flags, mode), folder, path, flags);
+  return OpenedIn(real(folder, path, flags, mode), folder, path, flags);
 }
 
 ssize_t write(int descriptor, const void* data, size_t count) {
