@@ -74,7 +74,7 @@ function onWorkerMessage(m) {
   case 'found': if (!state.archive) onFound(m.archive); break;
   case 'absent': if (!state.absence) onAbsent(m.absence); break;
   case 'password': onPassword(m.accepted); break;
-  case 'name-faults': faultsResolve(m.faults); break;
+  case 'name-faults': faultsResolves.shift()(m.faults); break;
   case 'members': for (const member of m.members) addMember(member); break;
   case 'progress': onProgress(m); break;
   case 'walked': onWalked(m); break;
@@ -97,6 +97,7 @@ function choose(file) {
   $('members').hidden = true;
   $('password-form').hidden = true;
   $('launch').hidden = true;
+  $('launch-refused').textContent = '';
   $('facts').replaceChildren();
   $('rows').replaceChildren();
   $('warnings').replaceChildren();
@@ -151,7 +152,8 @@ function showPreamble() {
                     ][a.signature] ?? 'None');
   fact('Archive', `starts at byte ${bytesText(a.offset)} of ${bytesText(state.file.size)}`);
   fact('Password', a.enciphered ? 'Yes' : 'No');
-  fact('Runs after extracting', launch || 'Nothing');
+  const runs = fact('Runs after extracting', launch || 'Nothing');
+  if (launch) markUnsafeLaunch(a, runs);
   if (a.comment.length) {
     const text = decode(a.comment, state.codePage);
     const row = fact('Comment', '');
@@ -393,12 +395,26 @@ async function zipPaths(members) {
   return { paths, refused };
 }
 
-let faultsResolve = null;
+// The worker answers in the order asked.
+const faultsResolves = [];
 function nameFaults(names) {
   return new Promise((resolve) => {
-    faultsResolve = resolve;
+    faultsResolves.push(resolve);
     send({ type: 'name-faults', names });
   });
+}
+
+// A launch name that could lead outside the folder is one the expander refuses to start,
+// as `vorrin list` marks it: by the same rule as a member's name, as stored and as read.
+// (The worker answers once it is done with the listing under way.)
+async function markUnsafeLaunch(archive, row) {
+  const plain = decode(archive.launch, state.codePage);
+  const [stored, read] = await nameFaults([archive.launch, new TextEncoder().encode(plain ?? '')]);
+  const fault = stored || (plain === null ? 0 : read);
+  if (!fault || state.archive !== archive) return;
+  const why = `(refused: the name ${nameFaultText(fault)})`;
+  row.querySelector('dd').append(` ${why}`);
+  $('launch-refused').textContent = ` ${why}: the expander does not start it.`;
 }
 
 async function saveMembers(members, asZip) {

@@ -438,6 +438,33 @@ describe('cancel', () => {
   });
 });
 
+describe('a launch name that leads outside', () => {
+  test('is marked refused, as vorrin list marks it', async () => {
+    const root = join(work, 'launching');
+    mkdirSync(root, { recursive: true });
+    writeFileSync(join(root, 'run.sh'), 'echo hello\n');
+    const file = join(work, 'launching.sfx');
+    make(work, [file, 'launching', '--stub', 'native', '--launch', 'launching/run.sh']);
+    // The stored launch name, right after the stored size and the empty comment, made one
+    // that climbs out of the folder, of the same length (no check covers the preamble).
+    const bytes = readFileSync(file);
+    const at = listing(file).offset + 5;
+    assert.equal(bytes.subarray(at, at + 16).toString('latin1'), 'launching\\run.sh');
+    bytes.write('..\\..\\xyz\\run.sh', at, 'latin1');
+    writeFileSync(file, bytes);
+    const listed = run(['list', file]);
+    assert.match(listed.out, /Launch: +\.\.\\\.\.\\xyz\\run\.sh  \(refused: the name could lead outside the target folder\)/);
+    const view = await browser.open(file);
+    await view.page.waitForFunction(() => document.getElementById('launch-refused').textContent !== '');
+    assert.equal(await view.text('#launch-name'), '..\\..\\xyz\\run.sh');
+    assert.equal(await view.text('#launch-refused'),
+                 ' (refused: the name could lead outside the target folder): the expander does not start it.');
+    assert.equal((await view.facts())['Runs after extracting'],
+                 '..\\..\\xyz\\run.sh (refused: the name could lead outside the target folder)');
+    await view.close();
+  });
+});
+
 describe('hostile names and comment', () => {
   test('names and the comment stay text, hidden characters are shown escaped, nothing runs or leaves', async () => {
     const root = join(work, 'hostile');
