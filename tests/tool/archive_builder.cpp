@@ -11,10 +11,10 @@ namespace vorrin::test {
 namespace {
 
 // Writes `value` in `bytes` bytes, little-endian, at `at`, except where `kept` (the start the
-// caller gave) already stands.
+// caller gave) already stands; bytes past the eighth are zeros.
 void Put(std::string& program, std::size_t kept, std::size_t at, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i, ++at)
-    if (at >= kept) program[at] = static_cast<char>(value >> (8 * i));
+    if (at >= kept) program[at] = static_cast<char>(i < 8 ? value >> (8 * i) : 0);
 }
 
 // The headers that say where the program ends: a PE whose one section's data ends there, or
