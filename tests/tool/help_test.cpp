@@ -49,10 +49,11 @@ TEST(Help, ReadmeExamplesWork) {
     ++run;
   }
   EXPECT_GE(run, 7);
-  // The bundle's script, started by the bundle without waiting for it.
-  for (int i = 0; i < 100 && !std::filesystem::exists(work.path() / "installed.txt"); ++i)
-    RunShell("sleep 0.1", work.path());
-  EXPECT_EQ(ReadFileBytes(work.path() / "installed.txt"), "installed\n");
+  // The bundle's script, started by the bundle without waiting for it, in the folder the
+  // bundle ran in.
+  const std::filesystem::path installed = work.path() / "unpacked" / "installed.txt";
+  for (int i = 0; i < 100 && !std::filesystem::exists(installed); ++i) RunShell("sleep 0.1", work.path());
+  EXPECT_EQ(ReadFileBytes(installed), "installed\n");
   EXPECT_EQ(ReadFileBytes(work.path() / "out" / "MyApp" / "readme.txt"), "Read me");
 }
 
